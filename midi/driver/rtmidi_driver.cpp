@@ -1,0 +1,162 @@
+#include "midi/driver/rtmidi_driver.h"
+
+#include <rtmidi/RtMidi.h>
+
+namespace Efra::MIDI::Driver {
+namespace {
+
+RtMidi::Api ToRtMidi(ServerApi api) {
+  return api == ServerApi::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+}
+
+// RtMidi prints every warning and error to stderr unless a callback takes
+// them; this one keeps the first error so that the caller can report it.
+struct ErrorTrap {
+  bool failed = false;
+  RtMidiError::Type type = RtMidiError::UNSPECIFIED;
+
+  static void Catch(RtMidiError::Type type, const std::string&, void* self) {
+    auto* trap = static_cast<ErrorTrap*>(self);
+    if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
+    if (trap->failed) return;
+    trap->failed = true;
+    trap->type = type;
+  }
+
+  Result ToResult() const {
+    if (!failed) return kOk;
+    switch (type) {
+      case RtMidiError::INVALID_DEVICE:
+      case RtMidiError::NO_DEVICES_FOUND: return kBadDeviceId;
+      case RtMidiError::MEMORY_ERROR: return kNoMemory;
+      case RtMidiError::INVALID_PARAMETER:
+      case RtMidiError::INVALID_USE: return kInvalidParam;
+      case RtMidiError::DRIVER_ERROR: return kNoDriver;
+      default: return kError;
+    }
+  }
+};
+
+// An RtMidi object with its error trap, which must live as long as it does.
+template <class T>
+struct Trapped {
+  ErrorTrap trap;
+  std::unique_ptr<T> midi;
+
+  Result Create(ServerApi api, const std::string& clientName) {
+    try {
+      midi = std::make_unique<T>(ToRtMidi(api), clientName);
+    } catch (const RtMidiError& error) {
+      trap.failed = true;
+      trap.type = error.getType();
+      return trap.ToResult();
+    } catch (const std::bad_alloc&) {
+      return kNoMemory;
+    }
+    midi->setErrorCallback(&ErrorTrap::Catch, &trap);
+    return kOk;
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    const unsigned count = midi->getPortCount();
+    for (unsigned i = 0; i < count; ++i) names.push_back(midi->getPortName(i));
+    return names;
+  }
+
+  // Opens real port id, or publishes a port when id is just past the real ones.
+  Result Open(int id, const std::string& publishedName, const char* ownPortName) {
+    const int count = static_cast<int>(midi->getPortCount());
+    if (id >= 0 && id < count) {
+      midi->openPort(static_cast<unsigned>(id), ownPortName);
+    } else if (id == count && !publishedName.empty()) {
+      midi->openVirtualPort(publishedName);
+    } else {
+      return kBadDeviceId;
+    }
+    return trap.ToResult();
+  }
+};
+
+// RtMidi calls back on its own input thread, which under JACK is the server's
+// realtime process thread: copy the message and leave at once.
+class CRtMidiSource : public IInputSource {
+ public:
+  explicit CRtMidiSource(std::unique_ptr<Trapped<RtMidiIn>> in) : in_(std::move(in)) {}
+
+  static void OnMessage(double, std::vector<unsigned char>* message, void* port) {
+    if (message != nullptr) static_cast<CInputPort*>(port)->Deliver(*message);
+  }
+
+ private:
+  std::unique_ptr<Trapped<RtMidiIn>> in_;
+};
+
+class CRtMidiWire : public IOutputSink {
+ public:
+  explicit CRtMidiWire(std::unique_ptr<Trapped<RtMidiOut>> out) : out_(std::move(out)) {}
+  void Send(const uint8_t* data, size_t size) override {
+    out_->midi->sendMessage(data, size);
+  }
+
+ private:
+  std::unique_ptr<Trapped<RtMidiOut>> out_;
+};
+
+}  // namespace
+
+struct CRtMidiDriver::Listers {
+  Trapped<RtMidiIn> in;
+  Trapped<RtMidiOut> out;
+};
+
+CRtMidiDriver::CRtMidiDriver(RtMidiOptions options) : options_(std::move(options)) {}
+
+CRtMidiDriver::~CRtMidiDriver() = default;
+
+std::vector<std::string> CRtMidiDriver::Names(bool input) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!listers_) {
+    auto listers = std::make_unique<Listers>();
+    if (listers->in.Create(options_.api, options_.clientName) != kOk ||
+        listers->out.Create(options_.api, options_.clientName) != kOk) {
+      return {};
+    }
+    listers_ = std::move(listers);
+  }
+  std::vector<std::string> names = input ? listers_->in.Names() : listers_->out.Names();
+  if (!options_.publishedName.empty()) names.push_back(options_.publishedName);
+  return names;
+}
+
+// A program that publishes a port appears under that port's name.
+std::string CRtMidiDriver::ClientName() const {
+  return options_.publishedName.empty() ? options_.clientName : options_.publishedName;
+}
+
+std::vector<std::string> CRtMidiDriver::InputNames() { return Names(true); }
+
+std::vector<std::string> CRtMidiDriver::OutputNames() { return Names(false); }
+
+Result CRtMidiDriver::OpenInput(int id, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) {
+  auto opened = std::make_unique<CInputPort>(sink);
+  auto in = std::make_unique<Trapped<RtMidiIn>>();  // after the port: gone first
+  if (Result result = in->Create(options_.api, ClientName()); result != kOk) return result;
+  // Everything the device can send, as a MIDI input driver hands it on.
+  in->midi->ignoreTypes(false, false, false);
+  in->midi->setCallback(&CRtMidiSource::OnMessage, opened.get());
+  if (Result result = in->Open(id, options_.publishedName, "in"); result != kOk) return result;
+  opened->Attach(std::make_unique<CRtMidiSource>(std::move(in)));
+  port = std::move(opened);
+  return kOk;
+}
+
+Result CRtMidiDriver::OpenOutput(int id, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) {
+  auto out = std::make_unique<Trapped<RtMidiOut>>();
+  if (Result result = out->Create(options_.api, ClientName()); result != kOk) return result;
+  if (Result result = out->Open(id, options_.publishedName, "out"); result != kOk) return result;
+  port = std::make_unique<COutputPort>(sink, std::make_unique<CRtMidiWire>(std::move(out)));
+  return kOk;
+}
+
+}  // namespace Efra::MIDI::Driver

@@ -1,0 +1,43 @@
+// The backend on a real MIDI server, through RtMidi: the ALSA sequencer or JACK.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "midi/driver/midi_driver.h"
+
+namespace Efra::MIDI::Driver {
+
+enum class ServerApi { Alsa, Jack };
+
+struct RtMidiOptions {
+  ServerApi api = ServerApi::Alsa;
+  std::string clientName = "Vantor Drovik OS Update";
+  // When set, both device lists end with a device of this name, whose opening
+  // publishes a port of that name for other programs to connect to.
+  std::string publishedName;
+};
+
+class CRtMidiDriver : public IDriver {
+ public:
+  explicit CRtMidiDriver(RtMidiOptions options);
+  ~CRtMidiDriver() override;
+
+  std::vector<std::string> InputNames() override;
+  std::vector<std::string> OutputNames() override;
+  Result OpenInput(int id, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) override;
+  Result OpenOutput(int id, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) override;
+
+ private:
+  struct Listers;
+  std::vector<std::string> Names(bool input);
+  std::string ClientName() const;
+
+  const RtMidiOptions options_;
+  std::mutex mutex_;
+  std::unique_ptr<Listers> listers_;
+};
+
+}  // namespace Efra::MIDI::Driver
