@@ -1,0 +1,61 @@
+// Choosing the MIDI system, and saying why there are no devices.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "midi/driver/driver_selection.h"
+
+namespace Efra::MIDI::Driver {
+namespace {
+
+// Points JACK clients at a server that does not exist, so that the machine's
+// own JACK, if any, cannot change the outcome.
+class NoJackServer {
+ public:
+  NoJackServer() { setenv("JACK_DEFAULT_SERVER", "drovik-no-such-server", 1); }
+  ~NoJackServer() { unsetenv("JACK_DEFAULT_SERVER"); }
+};
+
+TEST(DriverSelection, AnUnknownApiGivesNoDevicesAndSaysWhy) {
+  const DriverChoice choice = ChooseDriver("winmm");
+  EXPECT_EQ(choice.api, "");
+  EXPECT_TRUE(choice.driver->InputNames().empty());
+  EXPECT_EQ(choice.driver->Problem(),
+            "No MIDI devices: DROVIK_MIDI_API is \"winmm\"; use alsa, jack or sim.");
+}
+
+TEST(DriverSelection, JackWithoutAServerGivesNoDevicesAndSaysWhy) {
+  NoJackServer none;
+  const DriverChoice choice = ChooseDriver("jack");
+  EXPECT_EQ(choice.api, "");
+  EXPECT_TRUE(choice.driver->OutputNames().empty());
+  EXPECT_EQ(choice.driver->Problem(),
+            "No MIDI devices: no JACK server is running (DROVIK_MIDI_API=jack).");
+}
+
+TEST(DriverSelection, UnsetFallsBackInOrderAndNeverCrashes) {
+  NoJackServer none;
+  std::string why;
+  const bool alsa = AlsaAvailable(why);
+  const DriverChoice choice = ChooseDriver("");
+  if (alsa) {
+    EXPECT_EQ(choice.api, "alsa");
+    EXPECT_EQ(choice.driver->Problem(), "");
+  } else {
+    EXPECT_EQ(choice.api, "");
+    EXPECT_NE(choice.driver->Problem().find("No MIDI system could be opened"), std::string::npos);
+    EXPECT_NE(choice.driver->Problem().find("no JACK server is running"), std::string::npos);
+  }
+}
+
+TEST(DriverSelection, SimGivesTheVirtualDevicesInstalledForIt) {
+  SetSimulatedDevices([](CVirtualDriver& driver) { driver.AddDevice("Vantor Drovik Simulator"); });
+  const DriverChoice choice = ChooseDriver("sim");
+  SetSimulatedDevices(nullptr);
+  EXPECT_EQ(choice.api, "sim");
+  EXPECT_EQ(choice.driver->InputNames(), std::vector<std::string>{"Vantor Drovik Simulator"});
+  EXPECT_EQ(choice.driver->OutputNames(), std::vector<std::string>{"Vantor Drovik Simulator"});
+}
+
+}  // namespace
+}  // namespace Efra::MIDI::Driver

@@ -1,0 +1,171 @@
+// The stream over the virtual backend: the input ring, posting, sending.
+#include <gtest/gtest.h>
+
+#include "midi/driver/virtual_driver.h"
+#include "midi/midi_stream.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/virtual_peer.h"
+
+namespace Efra::MIDI {
+namespace {
+
+using Drovik::Test::CEventRecorder;
+using Drovik::Test::CRecordingEndpoint;
+using Drovik::Test::PumpFor;
+using Drovik::Test::PumpUntil;
+
+constexpr int kEventId = 7;
+
+std::vector<uint8_t> Frame(size_t size, uint8_t seed) {
+  std::vector<uint8_t> frame(size);
+  for (size_t i = 0; i < size; ++i) frame[i] = static_cast<uint8_t>((seed + i * 7) & 0x7F);
+  frame.front() = 0xF0;
+  frame.back() = 0xF7;
+  return frame;
+}
+
+class MidiStreamTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Driver::UseDriver(driver_);
+    drum_ = driver_->AddDevice("Drum", &endpoint_);
+  }
+  void TearDown() override { Driver::UseDriver(nullptr); }
+
+  std::unique_ptr<CStream> Open(const char* in, const char* out) {
+    CMIDISettings settings;
+    settings.InName = in;
+    settings.OutName = out;
+    return CreateStream(settings, &recorder_, kEventId);
+  }
+
+  std::shared_ptr<Driver::CVirtualDriver> driver_ = std::make_shared<Driver::CVirtualDriver>();
+  CRecordingEndpoint endpoint_;
+  std::shared_ptr<Driver::CVirtualDevice> drum_;
+  CEventRecorder recorder_;
+};
+
+TEST_F(MidiStreamTest, MessagesBeyondTheRingArriveInOrderAsOneEventEach) {
+  auto stream = Open("Drum", "Drum");
+  ASSERT_TRUE(stream->HasInput());
+  const size_t count = 25;  // the ten buffers of the ring, re-queued twice over
+  for (size_t i = 0; i < count; ++i) drum_->SendToHost(Frame(12 + i, static_cast<uint8_t>(i)));
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.sysex.size() >= count; }));
+  PumpFor(std::chrono::milliseconds(50));
+  ASSERT_EQ(recorder_.sysex.size(), count);
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(recorder_.sysex[i].data, Frame(12 + i, static_cast<uint8_t>(i))) << i;
+    EXPECT_TRUE(recorder_.sysex[i].complete);
+    EXPECT_EQ(recorder_.sysex[i].id, kEventId);
+  }
+}
+
+TEST_F(MidiStreamTest, AMessageLongerThanABufferArrivesInPieces) {
+  auto stream = Open("Drum", "");
+  const auto message = Frame(3000, 3);
+  drum_->SendToHost(message);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.sysex.size() >= 2; }));
+  ASSERT_EQ(recorder_.sysex[0].data.size(), 2048u);
+  ASSERT_EQ(recorder_.sysex[1].data.size(), 952u);
+  std::vector<uint8_t> joined = recorder_.sysex[0].data;
+  joined.insert(joined.end(), recorder_.sysex[1].data.begin(), recorder_.sysex[1].data.end());
+  EXPECT_EQ(joined, message);
+}
+
+TEST_F(MidiStreamTest, DestroyingTheStreamPostsNothingForItsQueuedBuffers) {
+  Open("Drum", "Drum").reset();
+  PumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(recorder_.sysex.empty());
+}
+
+TEST_F(MidiStreamTest, DestroyingTheStreamWhileMessagesArriveIsSafe) {
+  for (int round = 0; round < 20; ++round) {
+    auto stream = Open("Drum", "Drum");
+    for (int i = 0; i < 30; ++i) drum_->SendToHost(Frame(64, static_cast<uint8_t>(i)));
+    stream.reset();
+  }
+  PumpFor(std::chrono::milliseconds(50));
+  for (const auto& event : recorder_.sysex) EXPECT_EQ(event.data.size(), 64u);
+}
+
+TEST_F(MidiStreamTest, AStreamWithoutInputNeverPosts) {
+  auto stream = Open("", "Drum");
+  EXPECT_FALSE(stream->HasInput());
+  drum_->SendToHost(Frame(12, 1));
+  const auto frame = Frame(20, 2);
+  EXPECT_GT(stream->SendSysEx(CSysEx(frame.data(), 20), nullptr), 0);
+  ASSERT_TRUE(endpoint_.WaitFor(1));
+  ASSERT_TRUE(PumpUntil([&] { return !recorder_.done.empty(); }));
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(recorder_.sysex.empty());
+}
+
+TEST_F(MidiStreamTest, WithoutOutputNothingIsSent) {
+  for (const char* in : {"", "Drum"}) {
+    auto stream = Open(in, "");
+    const auto frame = Frame(12, 1);
+    const CSysEx block(frame.data(), 12);
+    EXPECT_EQ(stream->SendSysEx(block, nullptr), -1);
+    stream->SendSysExWait(block);
+  }
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(recorder_.done.empty());
+  EXPECT_TRUE(recorder_.sysex.empty());
+  EXPECT_TRUE(endpoint_.Received().empty());
+}
+
+TEST_F(MidiStreamTest, ABlockWithoutDataIsNeverTransmitted) {
+  auto stream = Open("Drum", "Drum");
+  const uint8_t unframed[] = {0x01, 0x02, 0xF7};
+  const CSysEx block(unframed, 3);
+  EXPECT_EQ(stream->SendSysEx(block, nullptr), -1);
+  stream->SendSysExWait(block);
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(endpoint_.Received().empty());
+  EXPECT_TRUE(recorder_.done.empty());
+}
+
+TEST_F(MidiStreamTest, EachQueuedSendCompletesWithItsNumberAndTag) {
+  auto stream = Open("", "Drum");
+  int senders[3];
+  std::vector<int32_t> sequences;
+  for (int i = 0; i < 3; ++i) {
+    const auto frame = Frame(10 + static_cast<size_t>(i), static_cast<uint8_t>(i));
+    sequences.push_back(
+        stream->SendSysEx(CSysEx(frame.data(), static_cast<int32_t>(frame.size())), &senders[i]));
+  }
+  EXPECT_EQ(sequences[1], sequences[0] + 1);
+  EXPECT_EQ(sequences[2], sequences[1] + 1);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.done.size() >= 3; }));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(recorder_.done[static_cast<size_t>(i)].sequence, sequences[static_cast<size_t>(i)]);
+    EXPECT_EQ(recorder_.done[static_cast<size_t>(i)].tag, &senders[i]);
+  }
+  const auto received = endpoint_.Received();
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[2], Frame(12, 2));
+}
+
+TEST_F(MidiStreamTest, SendSysExWaitReturnsOnceSentAndPostsNothing) {
+  auto stream = Open("", "Drum");
+  const auto frame = Frame(128, 9);
+  stream->SendSysExWait(CSysEx(frame.data(), 128));
+  const auto received = endpoint_.Received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], frame);
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(recorder_.done.empty());
+}
+
+TEST_F(MidiStreamTest, ShortMessagesArriveAsMessageEvents) {
+  auto stream = Open("Drum", "");
+  drum_->SendToHost({0xF8});
+  drum_->SendToHost({0x99, 0x26, 0x64});
+  drum_->SendToHost({0xFE});
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statuses.size() >= 3; }));
+  EXPECT_EQ(recorder_.statuses, (std::vector<uint8_t>{0xF8, 0x99, 0xFE}));
+  EXPECT_TRUE(recorder_.sysex.empty());
+}
+
+}  // namespace
+}  // namespace Efra::MIDI
