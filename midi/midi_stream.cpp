@@ -23,7 +23,7 @@ int32_t NextSequence() {
 }  // namespace
 
 CStream::CStream(const CMIDISettings& settings, wxEvtHandler* target, int eventId)
-    : target_(target != nullptr ? target : wxTheApp), eventId_(eventId) {
+    : target_(target != nullptr ? target : wxAppConsole::GetInstance()), eventId_(eventId) {
   if (!settings.InName.empty()) input_ = OpenMIDIIn(settings.InName, this);
   if (!settings.OutName.empty()) output_ = OpenMIDIOut(settings.OutName, this);
   if (!input_) return;

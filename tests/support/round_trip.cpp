@@ -65,7 +65,11 @@ void CRoundTrips::OnHostSysEx(const RecordedSysEx& event) {
   if (event.data != NumberedReply(replies_)) ++faults_;
   ++replies_;
   hostEvents_.sysex.clear();
-  if (replies_ < count_) SendFrame();
+  if (replies_ < count_) {
+    SendFrame();
+  } else if (onFinished) {
+    onFinished();
+  }
 }
 
 }  // namespace Drovik::Test

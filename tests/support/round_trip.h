@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,6 @@ std::vector<uint8_t> NumberedReply(int number);  // 12 bytes
 
 class CRoundTrips {
  public:
-  // Names the streams will open: host in/out and peer in/out.
   CRoundTrips();
   void Open(const Efra::MIDI::CMIDISettings& host, const Efra::MIDI::CMIDISettings& peer);
   void OpenPeer(const Efra::MIDI::CMIDISettings& peer);
@@ -31,6 +31,8 @@ class CRoundTrips {
   int Replies() const { return replies_; }
   // Frames or replies that arrived out of order, cut, or with other bytes.
   int Faults() const { return faults_; }
+  // Called on the thread that processes events, after the last reply.
+  std::function<void()> onFinished;
 
  private:
   void OnPeerSysEx(const RecordedSysEx& event);

@@ -1,0 +1,116 @@
+// Stop-and-wait round trips between two streams: a 128-byte frame out, a
+// 12-byte reply back, every thread hop and event post included. Events are
+// processed by a real event loop, as in the programs.
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <memory>
+
+#include "midi/driver/rtmidi_driver.h"
+#include "midi/driver/virtual_driver.h"
+#include "tests/support/jack_server.h"
+#include "tests/support/round_trip.h"
+#include "tests/support/virtual_peer.h"
+
+namespace {
+
+using namespace Efra::MIDI;
+using Drovik::Test::CCableEndpoint;
+using Drovik::Test::CJackServer;
+using Drovik::Test::CRoundTrips;
+
+constexpr int kTripsPerRun = 200;
+
+// Runs the loop until the round trips are done; false when they stalled.
+bool RunTrips(CRoundTrips& trips, wxEventLoopBase& loop) {
+  trips.onFinished = [&loop] { loop.Exit(); };
+  trips.Start(kTripsPerRun);
+  loop.Run();
+  return trips.Finished() && trips.Faults() == 0;
+}
+
+void BM_VirtualRoundTrip(benchmark::State& state) {
+  auto driver = std::make_shared<Driver::CVirtualDriver>();
+  auto a = driver->AddDevice("A");
+  auto b = driver->AddDevice("B");
+  CCableEndpoint aToB(b), bToA(a);
+  a->SetEndpoint(&aToB);
+  b->SetEndpoint(&bToA);
+  Driver::UseDriver(driver);
+  CRoundTrips trips;
+  trips.Open({"A", "A"}, {"B", "B"});
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  for (auto _ : state) {
+    if (!RunTrips(trips, *loop)) state.SkipWithError("round trips failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kTripsPerRun);
+  state.SetLabel("items/s = round trips per second");
+  Driver::UseDriver(nullptr);
+}
+BENCHMARK(BM_VirtualRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::shared_ptr<Driver::IDriver> JackDriver(const std::string& published) {
+  Driver::RtMidiOptions options;
+  options.api = Driver::ServerApi::Jack;
+  options.clientName = "drovik-bench";
+  options.publishedName = published;
+  return std::make_shared<Driver::CRtMidiDriver>(options);
+}
+
+std::string WithSuffix(const std::vector<std::string>& names, const std::string& suffix) {
+  for (const auto& name : names) {
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), std::string::npos, suffix) == 0) {
+      return name;
+    }
+  }
+  return {};
+}
+
+void BM_JackRoundTrip(benchmark::State& state) {
+  CJackServer server(static_cast<int>(state.range(0)));
+  if (!server.Ready()) {
+    state.SkipWithError("jackd did not start");
+    return;
+  }
+  CRoundTrips trips;
+  Driver::UseDriver(JackDriver("drovik-bench-peer"));
+  trips.OpenPeer({"drovik-bench-peer", "drovik-bench-peer"});
+  Driver::UseDriver(JackDriver(""));
+  trips.OpenHost({WithSuffix(Driver::CurrentDriver().InputNames(), ":drovik-bench-peer"),
+                  WithSuffix(Driver::CurrentDriver().OutputNames(), ":drovik-bench-peer")});
+  if (!trips.Opened()) {
+    state.SkipWithError("could not open the JACK ports");
+    return;
+  }
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!RunTrips(trips, *loop)) state.SkipWithError("round trips failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double trip = seconds / static_cast<double>(state.iterations() * kTripsPerRun);
+  state.counters["periods_per_round_trip"] = trip / server.PeriodSeconds();
+  state.counters["ms_per_round_trip"] = trip * 1000;
+  state.SetItemsProcessed(state.iterations() * kTripsPerRun);
+  Driver::UseDriver(nullptr);
+}
+BENCHMARK(BM_JackRoundTrip)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer toolkit;
+  if (!toolkit.IsOk()) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
