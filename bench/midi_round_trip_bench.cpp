@@ -10,7 +10,6 @@
 #include <chrono>
 #include <memory>
 
-#include "midi/driver/rtmidi_driver.h"
 #include "midi/driver/virtual_driver.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/round_trip.h"
@@ -22,6 +21,8 @@ using namespace Efra::MIDI;
 using Drovik::Test::CCableEndpoint;
 using Drovik::Test::CJackServer;
 using Drovik::Test::CRoundTrips;
+using Drovik::Test::JackDriver;
+using Drovik::Test::PortNamed;
 
 constexpr int kTripsPerRun = 200;
 
@@ -43,7 +44,8 @@ void BM_VirtualRoundTrip(benchmark::State& state) {
   Driver::UseDriver(driver);
   CRoundTrips trips;
   trips.Open({"A", "A"}, {"B", "B"});
-  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  std::unique_ptr<wxEventLoopBase> loop(
+      wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
   wxEventLoopActivator active(loop.get());
   for (auto _ : state) {
     if (!RunTrips(trips, *loop)) state.SkipWithError("round trips failed");
@@ -54,24 +56,6 @@ void BM_VirtualRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_VirtualRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::shared_ptr<Driver::IDriver> JackDriver(const std::string& published) {
-  Driver::RtMidiOptions options;
-  options.api = Driver::ServerApi::Jack;
-  options.clientName = "drovik-bench";
-  options.publishedName = published;
-  return std::make_shared<Driver::CRtMidiDriver>(options);
-}
-
-std::string WithSuffix(const std::vector<std::string>& names, const std::string& suffix) {
-  for (const auto& name : names) {
-    if (name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), std::string::npos, suffix) == 0) {
-      return name;
-    }
-  }
-  return {};
-}
-
 void BM_JackRoundTrip(benchmark::State& state) {
   CJackServer server(static_cast<int>(state.range(0)));
   if (!server.Ready()) {
@@ -79,16 +63,17 @@ void BM_JackRoundTrip(benchmark::State& state) {
     return;
   }
   CRoundTrips trips;
-  Driver::UseDriver(JackDriver("drovik-bench-peer"));
-  trips.OpenPeer({"drovik-bench-peer", "drovik-bench-peer"});
-  Driver::UseDriver(JackDriver(""));
-  trips.OpenHost({WithSuffix(Driver::CurrentDriver().InputNames(), ":drovik-bench-peer"),
-                  WithSuffix(Driver::CurrentDriver().OutputNames(), ":drovik-bench-peer")});
+  Driver::UseDriver(JackDriver("drovik-bench-peer", "drovik-peer"));
+  trips.OpenPeer({"drovik-peer", "drovik-peer"});
+  Driver::UseDriver(JackDriver("drovik-bench-host"));
+  trips.OpenHost({PortNamed(Driver::CurrentDriver().InputNames(), "drovik-peer"),
+                  PortNamed(Driver::CurrentDriver().OutputNames(), "drovik-peer")});
   if (!trips.Opened()) {
     state.SkipWithError("could not open the JACK ports");
     return;
   }
-  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  std::unique_ptr<wxEventLoopBase> loop(
+      wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
   wxEventLoopActivator active(loop.get());
   double seconds = 0;
   for (auto _ : state) {

@@ -35,9 +35,7 @@ class CMIDIIn {
   CMIDIIn& operator=(const CMIDIIn&) = delete;
 
   Driver::Result PrepareHeader(Driver::BufferHeader* header) { return port_->Prepare(header); }
-  Driver::Result UnprepareHeader(Driver::BufferHeader* header) {
-    return port_->Unprepare(header);
-  }
+  Driver::Result UnprepareHeader(Driver::BufferHeader* header) { return port_->Unprepare(header); }
   Driver::Result AddBuffer(Driver::BufferHeader* header) { return port_->AddBuffer(header); }
   Driver::Result Start() { return port_->Start(); }
   Driver::Result Reset() { return port_->Reset(); }
@@ -54,9 +52,7 @@ class CMIDIOut {
   CMIDIOut& operator=(const CMIDIOut&) = delete;
 
   Driver::Result PrepareHeader(Driver::BufferHeader* header) { return port_->Prepare(header); }
-  Driver::Result UnprepareHeader(Driver::BufferHeader* header) {
-    return port_->Unprepare(header);
-  }
+  Driver::Result UnprepareHeader(Driver::BufferHeader* header) { return port_->Unprepare(header); }
   Driver::Result LongMsg(Driver::BufferHeader* header) { return port_->LongMsg(header); }
   Driver::Result Reset() { return port_->Reset(); }
 

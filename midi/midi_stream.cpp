@@ -90,14 +90,18 @@ void CStream::OnMoreData(uint8_t status, uint8_t data1, uint8_t data2, uint32_t 
   OnData(status, data1, data2, time);
 }
 
-void CStream::OnLongData(Driver::BufferHeader* header, uint32_t) { PostSysEx(header, true); }
+void CStream::OnLongData(Driver::BufferHeader* header, uint32_t) {
+  PostSysEx(header, true);
+}
 
-void CStream::OnLongError(Driver::BufferHeader* header, uint32_t) { PostSysEx(header, false); }
+void CStream::OnLongError(Driver::BufferHeader* header, uint32_t) {
+  PostSysEx(header, false);
+}
 
 void CStream::PostSysEx(Driver::BufferHeader* header, bool complete) {
   if (closing_) return;
-  target_->AddPendingEvent(CEventSysEx(eventId_, complete, header->data,
-                                       static_cast<int32_t>(header->bytesRecorded)));
+  target_->AddPendingEvent(
+      CEventSysEx(eventId_, complete, header->data, static_cast<int32_t>(header->bytesRecorded)));
   Requeue();
 }
 

@@ -78,7 +78,7 @@ void CInputPort::Consume(const std::vector<uint8_t>& message) {
     ConsumeSysEx(message);
     return;
   }
-  if (first < 0x80) return;  // data bytes without a status: nothing to hand on
+  if (first < 0x80) return;            // data bytes without a status: nothing to hand on
   if (first < 0xF8) inSysEx_ = false;  // any status but real-time ends an open SysEx
   if (sink_ == nullptr) return;
   const uint8_t data1 = message.size() > 1 ? message[1] : 0;

@@ -37,9 +37,7 @@ class CNullDriver : public IDriver {
   std::vector<std::string> InputNames() override { return {}; }
   std::vector<std::string> OutputNames() override { return {}; }
   Result OpenInput(int, IMIDIIn*, std::unique_ptr<CInputPort>&) override { return kBadDeviceId; }
-  Result OpenOutput(int, IMIDIOut*, std::unique_ptr<COutputPort>&) override {
-    return kBadDeviceId;
-  }
+  Result OpenOutput(int, IMIDIOut*, std::unique_ptr<COutputPort>&) override { return kBadDeviceId; }
   std::string Problem() const override { return problem_; }
 
  private:

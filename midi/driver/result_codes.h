@@ -17,8 +17,8 @@ enum : Result {
   kInvalidHandle = 5,  // the device is closed
   kNoMemory = 6,
   kInvalidParam = 7,
-  kUnprepared = 8,     // the buffer was not prepared
-  kStillPlaying = 9,   // the buffer is still queued
+  kUnprepared = 8,    // the buffer was not prepared
+  kStillPlaying = 9,  // the buffer is still queued
 };
 
 // Fill text with the description of code and return kOk, or return

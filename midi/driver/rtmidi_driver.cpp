@@ -95,9 +95,7 @@ class CRtMidiSource : public IInputSource {
 class CRtMidiWire : public IOutputSink {
  public:
   explicit CRtMidiWire(std::unique_ptr<Trapped<RtMidiOut>> out) : out_(std::move(out)) {}
-  void Send(const uint8_t* data, size_t size) override {
-    out_->midi->sendMessage(data, size);
-  }
+  void Send(const uint8_t* data, size_t size) override { out_->midi->sendMessage(data, size); }
 
  private:
   std::unique_ptr<Trapped<RtMidiOut>> out_;
@@ -134,9 +132,13 @@ std::string CRtMidiDriver::ClientName() const {
   return options_.publishedName.empty() ? options_.clientName : options_.publishedName;
 }
 
-std::vector<std::string> CRtMidiDriver::InputNames() { return Names(true); }
+std::vector<std::string> CRtMidiDriver::InputNames() {
+  return Names(true);
+}
 
-std::vector<std::string> CRtMidiDriver::OutputNames() { return Names(false); }
+std::vector<std::string> CRtMidiDriver::OutputNames() {
+  return Names(false);
+}
 
 Result CRtMidiDriver::OpenInput(int id, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) {
   auto opened = std::make_unique<CInputPort>(sink);

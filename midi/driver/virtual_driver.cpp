@@ -101,7 +101,9 @@ std::vector<std::string> CVirtualDriver::InputNames() {
   return names;
 }
 
-std::vector<std::string> CVirtualDriver::OutputNames() { return InputNames(); }
+std::vector<std::string> CVirtualDriver::OutputNames() {
+  return InputNames();
+}
 
 std::shared_ptr<CVirtualDevice> CVirtualDriver::Device(int id) {
   std::lock_guard<std::mutex> lock(mutex_);

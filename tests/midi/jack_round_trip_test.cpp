@@ -2,7 +2,6 @@
 // publishes ports under a name, the host finds them by that name.
 #include <gtest/gtest.h>
 
-#include "midi/driver/rtmidi_driver.h"
 #include "midi/midi_device.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/round_trip.h"
@@ -10,28 +9,7 @@
 namespace Efra::MIDI {
 namespace {
 
-using Drovik::Test::CJackServer;
-using Drovik::Test::CRoundTrips;
-using Drovik::Test::PumpUntil;
-
-std::shared_ptr<Driver::IDriver> JackDriver(const std::string& published) {
-  Driver::RtMidiOptions options;
-  options.api = Driver::ServerApi::Jack;
-  options.clientName = "drovik-test-host";
-  options.publishedName = published;
-  return std::make_shared<Driver::CRtMidiDriver>(options);
-}
-
-// The full JACK name of the published port, as the host's list shows it.
-std::string Published(const std::vector<std::string>& names, const std::string& port) {
-  for (const auto& name : names) {
-    if (name.size() > port.size() + 1 &&
-        name.compare(name.size() - port.size() - 1, std::string::npos, ":" + port) == 0) {
-      return name;
-    }
-  }
-  return {};
-}
+using namespace Drovik::Test;
 
 class JackRoundTripTest : public testing::Test {
  protected:
@@ -42,12 +20,12 @@ class JackRoundTripTest : public testing::Test {
 TEST_F(JackRoundTripTest, AThousandStopAndWaitRoundTripsLoseNothing) {
   ASSERT_TRUE(server_.Ready()) << server_.Log();
   CRoundTrips trips;
-  Driver::UseDriver(JackDriver("drovik-peer"));
+  Driver::UseDriver(JackDriver("drovik-test-peer", "drovik-peer"));
   trips.OpenPeer({"drovik-peer", "drovik-peer"});
 
-  Driver::UseDriver(JackDriver(""));
-  const std::string in = Published(Driver::CurrentDriver().InputNames(), "drovik-peer");
-  const std::string out = Published(Driver::CurrentDriver().OutputNames(), "drovik-peer");
+  Driver::UseDriver(JackDriver("drovik-test-host"));
+  const std::string in = PortNamed(Driver::CurrentDriver().InputNames(), "drovik-peer");
+  const std::string out = PortNamed(Driver::CurrentDriver().OutputNames(), "drovik-peer");
   ASSERT_FALSE(in.empty());
   ASSERT_FALSE(out.empty());
   EXPECT_NE(FindMIDIIn(in), -1);

@@ -33,7 +33,7 @@ TEST_F(MidiDeviceTest, FindsTheWholeNameExactlyAndTheLowerIdOfTwins) {
     const char* name;
     int id;
   } cases[] = {
-      {"Vantor Drovik", 1}, {"vantor drovik", -1}, {"VANTOR DROVIK", -1},
+      {"Vantor Drovik", 1}, {"vantor drovik", -1},  {"VANTOR DROVIK", -1},
       {"Vantor", -1},       {"Vantor Drovik ", -1}, {"USB MIDI", 0},
   };
   for (const auto& c : cases) {
@@ -91,12 +91,8 @@ TEST(SysExBlock, KeepsOnlyMessagesFramedByF0AndF7) {
     std::vector<uint8_t> bytes;
     bool kept;
   } cases[] = {
-      {{0xF0, 0x01, 0xF7}, true},
-      {{0xF0, 0xF7}, true},
-      {{0x01, 0x02, 0xF7}, false},
-      {{0xF0, 0x01, 0x02}, false},
-      {{0xF0}, false},
-      {{0xF7, 0x01, 0xF0}, false},
+      {{0xF0, 0x01, 0xF7}, true},  {{0xF0, 0xF7}, true}, {{0x01, 0x02, 0xF7}, false},
+      {{0xF0, 0x01, 0x02}, false}, {{0xF0}, false},      {{0xF7, 0x01, 0xF0}, false},
   };
   for (const auto& c : cases) {
     CSysEx block(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
@@ -105,8 +101,7 @@ TEST(SysExBlock, KeepsOnlyMessagesFramedByF0AndF7) {
     ASSERT_EQ(block.HasData(), c.kept);
     if (c.kept) {
       EXPECT_NE(block.GetData(), c.bytes.data()) << "a copy, not the source";
-      EXPECT_EQ(std::vector<uint8_t>(block.GetData(), block.GetData() + block.GetSize()),
-                c.bytes);
+      EXPECT_EQ(std::vector<uint8_t>(block.GetData(), block.GetData() + block.GetSize()), c.bytes);
     }
   }
   CSysEx none(nullptr, 3);

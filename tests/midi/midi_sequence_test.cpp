@@ -22,8 +22,8 @@ TEST(MidiSequence, SendsAreNumberedFromOneAcrossStreams) {
   EXPECT_EQ(a->SendSysEx(CSysEx(frame, 3), &tagA), 1);
   EXPECT_EQ(b->SendSysEx(CSysEx(frame, 3), &tagB), 2);
   EXPECT_EQ(a->SendSysEx(CSysEx(frame, 3), &tagA), 3);
-  ASSERT_TRUE(Drovik::Test::PumpUntil(
-      [&] { return first.done.size() == 2 && second.done.size() == 1; }));
+  ASSERT_TRUE(
+      Drovik::Test::PumpUntil([&] { return first.done.size() == 2 && second.done.size() == 1; }));
   EXPECT_EQ(first.done[0].sequence, 1);
   EXPECT_EQ(first.done[0].tag, &tagA);
   EXPECT_EQ(second.done[0].sequence, 2);

@@ -1,20 +1,13 @@
 // The stream over the virtual backend: the input ring, posting, sending.
 #include <gtest/gtest.h>
 
-#include "midi/driver/virtual_driver.h"
-#include "midi/midi_stream.h"
-#include "tests/support/event_recorder.h"
-#include "tests/support/virtual_peer.h"
+#include "tests/support/virtual_drum.h"
 
 namespace Efra::MIDI {
 namespace {
 
-using Drovik::Test::CEventRecorder;
-using Drovik::Test::CRecordingEndpoint;
 using Drovik::Test::PumpFor;
 using Drovik::Test::PumpUntil;
-
-constexpr int kEventId = 7;
 
 std::vector<uint8_t> Frame(size_t size, uint8_t seed) {
   std::vector<uint8_t> frame(size);
@@ -24,26 +17,7 @@ std::vector<uint8_t> Frame(size_t size, uint8_t seed) {
   return frame;
 }
 
-class MidiStreamTest : public testing::Test {
- protected:
-  void SetUp() override {
-    Driver::UseDriver(driver_);
-    drum_ = driver_->AddDevice("Drum", &endpoint_);
-  }
-  void TearDown() override { Driver::UseDriver(nullptr); }
-
-  std::unique_ptr<CStream> Open(const char* in, const char* out) {
-    CMIDISettings settings;
-    settings.InName = in;
-    settings.OutName = out;
-    return CreateStream(settings, &recorder_, kEventId);
-  }
-
-  std::shared_ptr<Driver::CVirtualDriver> driver_ = std::make_shared<Driver::CVirtualDriver>();
-  CRecordingEndpoint endpoint_;
-  std::shared_ptr<Driver::CVirtualDevice> drum_;
-  CEventRecorder recorder_;
-};
+using MidiStreamTest = Drovik::Test::VirtualDrumTest;
 
 TEST_F(MidiStreamTest, MessagesBeyondTheRingArriveInOrderAsOneEventEach) {
   auto stream = Open("Drum", "Drum");
@@ -56,7 +30,7 @@ TEST_F(MidiStreamTest, MessagesBeyondTheRingArriveInOrderAsOneEventEach) {
   for (size_t i = 0; i < count; ++i) {
     EXPECT_EQ(recorder_.sysex[i].data, Frame(12 + i, static_cast<uint8_t>(i))) << i;
     EXPECT_TRUE(recorder_.sysex[i].complete);
-    EXPECT_EQ(recorder_.sysex[i].id, kEventId);
+    EXPECT_EQ(recorder_.sysex[i].id, MidiStreamTest::kEventId);
   }
 }
 

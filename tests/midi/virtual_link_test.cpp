@@ -2,42 +2,23 @@
 #include <gtest/gtest.h>
 
 #include "midi/driver/link_faults.h"
-#include "midi/driver/virtual_driver.h"
-#include "midi/midi_stream.h"
-#include "tests/support/event_recorder.h"
-#include "tests/support/virtual_peer.h"
+#include "tests/support/virtual_drum.h"
 
 namespace Efra::MIDI {
 namespace {
 
-using Drovik::Test::CEventRecorder;
-using Drovik::Test::CRecordingEndpoint;
 using Drovik::Test::PumpFor;
 using Drovik::Test::PumpUntil;
 
 const std::vector<uint8_t> kFrame = {0xF0, 0x55, 0x00, 0x1A, 0x07, 0x00, 0x01, 0x22, 0xF7};
 
-class VirtualLinkTest : public testing::Test {
- protected:
-  void SetUp() override {
-    Driver::UseDriver(driver_);
-    drum_ = driver_->AddDevice("Drum", &endpoint_);
-  }
-  void TearDown() override { Driver::UseDriver(nullptr); }
-
-  std::unique_ptr<CStream> Open() { return CreateStream({"Drum", "Drum"}, &recorder_, 0); }
-
-  std::shared_ptr<Driver::CVirtualDriver> driver_ = std::make_shared<Driver::CVirtualDriver>();
-  CRecordingEndpoint endpoint_;
-  std::shared_ptr<Driver::CVirtualDevice> drum_;
-  CEventRecorder recorder_;
-};
+using VirtualLinkTest = Drovik::Test::VirtualDrumTest;
 
 TEST_F(VirtualLinkTest, DroppedMessagesNeverArriveInEitherDirection) {
   Driver::LinkFaults drop;
   drop.dropRate = 1.0;
   drum_->SetFaults(drop, drop);
-  auto stream = Open();
+  auto stream = Open("Drum", "Drum");
   drum_->SendToHost(kFrame);
   stream->SendSysExWait(CSysEx(kFrame.data(), static_cast<int32_t>(kFrame.size())));
   PumpFor(std::chrono::milliseconds(100));
@@ -49,7 +30,7 @@ TEST_F(VirtualLinkTest, ACorruptedMessageKeepsItsFramingAndDiffersInOneBit) {
   Driver::LinkFaults corrupt;
   corrupt.corruptRate = 1.0;
   drum_->SetFaults(corrupt, Driver::LinkFaults{});
-  auto stream = Open();
+  auto stream = Open("Drum", "Drum");
   drum_->SendToHost(kFrame);
   ASSERT_TRUE(PumpUntil([&] { return !recorder_.sysex.empty(); }));
   const auto& got = recorder_.sysex[0].data;
@@ -65,7 +46,7 @@ TEST_F(VirtualLinkTest, ASplitMessageArrivesAsTwoPieces) {
   Driver::LinkFaults split;
   split.splitAt = 4;
   drum_->SetFaults(split, split);
-  auto stream = Open();
+  auto stream = Open("Drum", "Drum");
   drum_->SendToHost(kFrame);
   ASSERT_TRUE(PumpUntil([&] { return recorder_.sysex.size() >= 2; }));
   EXPECT_EQ(recorder_.sysex[0].data, std::vector<uint8_t>(kFrame.begin(), kFrame.begin() + 4));
@@ -82,7 +63,7 @@ TEST_F(VirtualLinkTest, ADelayedMessageArrivesLateButInOrder) {
   Driver::LinkFaults slow;
   slow.delay = std::chrono::milliseconds(150);
   drum_->SetFaults(slow, Driver::LinkFaults{});
-  auto stream = Open();
+  auto stream = Open("Drum", "Drum");
   const auto start = std::chrono::steady_clock::now();
   for (uint8_t i = 0; i < 5; ++i) drum_->SendToHost({0xF0, i, 0xF7});
   ASSERT_TRUE(PumpUntil([&] { return recorder_.sysex.size() >= 5; }));
@@ -91,7 +72,7 @@ TEST_F(VirtualLinkTest, ADelayedMessageArrivesLateButInOrder) {
 }
 
 TEST_F(VirtualLinkTest, AnEndpointCanBeDetachedWhileTheHostSends) {
-  auto stream = Open();
+  auto stream = Open("Drum", "Drum");
   drum_->SetEndpoint(nullptr);
   stream->SendSysExWait(CSysEx(kFrame.data(), static_cast<int32_t>(kFrame.size())));
   EXPECT_TRUE(endpoint_.Received().empty());

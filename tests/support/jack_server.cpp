@@ -1,5 +1,7 @@
 #include "tests/support/jack_server.h"
 
+#include "midi/driver/rtmidi_driver.h"
+
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -32,17 +34,17 @@ CJackServer::CJackServer(int period, int rate) : period_(period), rate_(rate) {
   name_ = "drovik-test-" + std::to_string(getpid()) + "-" + std::to_string(NextServerNumber());
   logPath_ = "/tmp/" + name_ + ".log";
   const std::string periodText = std::to_string(period), rateText = std::to_string(rate);
-  std::vector<const char*> args = {"jackd", "-n",   name_.c_str(),      "-S",
-                                   "-d",    "dummy", "-r", rateText.c_str(), "-p",
-                                   periodText.c_str(), nullptr};
+  std::vector<const char*> args = {"jackd", "-n", name_.c_str(),    "-S", "-d",
+                                   "dummy", "-r", rateText.c_str(), "-p", periodText.c_str(),
+                                   nullptr};
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logPath_.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const int error = posix_spawnp(&pid_, "jackd", &files, nullptr,
-                                 const_cast<char* const*>(args.data()), environ);
+  const int error =
+      posix_spawnp(&pid_, "jackd", &files, nullptr, const_cast<char* const*>(args.data()), environ);
   posix_spawn_file_actions_destroy(&files);
   if (error != 0) {
     pid_ = -1;
@@ -94,6 +96,26 @@ std::string CJackServer::Log() const {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+std::shared_ptr<Efra::MIDI::Driver::IDriver> JackDriver(const std::string& clientName,
+                                                        const std::string& published) {
+  Efra::MIDI::Driver::RtMidiOptions options;
+  options.api = Efra::MIDI::Driver::ServerApi::Jack;
+  options.clientName = clientName;
+  options.publishedName = published;
+  return std::make_shared<Efra::MIDI::Driver::CRtMidiDriver>(options);
+}
+
+std::string PortNamed(const std::vector<std::string>& names, const std::string& port) {
+  const std::string suffix = ":" + port;
+  for (const auto& name : names) {
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), std::string::npos, suffix) == 0) {
+      return name;
+    }
+  }
+  return {};
 }
 
 }  // namespace Drovik::Test

@@ -5,7 +5,11 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "midi/driver/midi_driver.h"
 
 namespace Drovik::Test {
 
@@ -33,5 +37,12 @@ class CJackServer {
   pid_t pid_ = -1;
   bool ready_ = false;
 };
+
+// An RtMidi JACK driver; with published set, its device lists end with a
+// device that publishes ports of that name.
+std::shared_ptr<Efra::MIDI::Driver::IDriver> JackDriver(const std::string& clientName,
+                                                        const std::string& published = "");
+// The full JACK name ("client:port") of port in a device list, or empty.
+std::string PortNamed(const std::vector<std::string>& names, const std::string& port);
 
 }  // namespace Drovik::Test

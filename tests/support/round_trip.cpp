@@ -24,8 +24,12 @@ void Send(Efra::MIDI::CStream& stream, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> NumberedFrame(int number) { return Numbered(number, 128); }
-std::vector<uint8_t> NumberedReply(int number) { return Numbered(number, 12); }
+std::vector<uint8_t> NumberedFrame(int number) {
+  return Numbered(number, 128);
+}
+std::vector<uint8_t> NumberedReply(int number) {
+  return Numbered(number, 12);
+}
 
 CRoundTrips::CRoundTrips() {
   peerEvents_.onSysEx = [this](const RecordedSysEx& event) { OnPeerSysEx(event); };
@@ -37,9 +41,13 @@ void CRoundTrips::Open(const CMIDISettings& host, const CMIDISettings& peer) {
   OpenHost(host);
 }
 
-void CRoundTrips::OpenPeer(const CMIDISettings& peer) { peer_ = CreateStream(peer, &peerEvents_, 2); }
+void CRoundTrips::OpenPeer(const CMIDISettings& peer) {
+  peer_ = CreateStream(peer, &peerEvents_, 2);
+}
 
-void CRoundTrips::OpenHost(const CMIDISettings& host) { host_ = CreateStream(host, &hostEvents_, 1); }
+void CRoundTrips::OpenHost(const CMIDISettings& host) {
+  host_ = CreateStream(host, &hostEvents_, 1);
+}
 
 bool CRoundTrips::Opened() const {
   return host_ && peer_ && host_->HasInput() && host_->HasOutput() && peer_->HasInput() &&
@@ -52,7 +60,9 @@ void CRoundTrips::Start(int count) {
   SendFrame();
 }
 
-void CRoundTrips::SendFrame() { Send(*host_, NumberedFrame(replies_)); }
+void CRoundTrips::SendFrame() {
+  Send(*host_, NumberedFrame(replies_));
+}
 
 void CRoundTrips::OnPeerSysEx(const RecordedSysEx& event) {
   if (event.data != NumberedFrame(framesSeen_)) ++faults_;
