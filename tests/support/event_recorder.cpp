@@ -1,8 +1,11 @@
 #include "tests/support/event_recorder.h"
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 
-#include <thread>
+#include <memory>
 
 namespace Drovik::Test {
 
@@ -21,14 +24,21 @@ CEventRecorder::CEventRecorder() {
   Bind(EVT_MIDI_MSG, [this](CEventMsg& event) { statuses.push_back(event.GetStatus()); });
 }
 
+// Runs a real event loop, so that timers fire as they do in the programs; a
+// short timer checks the condition.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  if (done()) return true;
   const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    wxAppConsole::GetInstance()->ProcessPendingEvents();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  std::unique_ptr<wxEventLoopBase> loop(
+      wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  wxTimer check;
+  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (done() || std::chrono::steady_clock::now() > end) loop->Exit();
+  });
+  check.Start(1);
+  loop->Run();
+  return done();
 }
 
 void PumpFor(std::chrono::milliseconds duration) {

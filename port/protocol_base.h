@@ -1,0 +1,61 @@
+// The base of every protocol a port serves, and the placeholder that fills the
+// port's empty slots.
+#pragma once
+
+#include <cstdint>
+
+#include "port/msg_buffer.h"
+#include "port/msg_header.h"
+
+namespace Haln::Port {
+
+class CPortBase;
+
+class CProtocolBase {
+ public:
+  CProtocolBase(CPortBase* port, uint32_t version) : version_(version), port_(port) {}
+  CProtocolBase(const CProtocolBase&) = delete;
+  CProtocolBase& operator=(const CProtocolBase&) = delete;
+
+  // A queued send of this protocol has completed.
+  virtual void OnSent(int32_t) {}
+  // A frame with this protocol's number has passed the port's checks.
+  virtual void Dispatch(CMsgBuffer& buffer, const CMsgHeader& header) = 0;
+  virtual void OnConnect() {}
+  virtual void OnDisconnect() {}
+  virtual void OnError(uint32_t) {}
+  virtual uint32_t GetNumber() const = 0;
+
+  uint32_t GetVersion() const { return version_; }
+  CPortBase* GetPort() const { return port_; }
+
+  // The port's operations, with this protocol as the first argument.
+  int32_t Send(CMsgBuffer& buffer);
+  void EncodeBegin(CMsgBuffer& buffer, uint32_t type, bool* coded);
+  void EncodeEnd(CMsgBuffer& buffer);
+  void DecodeBegin(CMsgBuffer& buffer, uint32_t type, CMsgHeader* header);
+  uint8_t DecodeEnd(CMsgBuffer& buffer);
+  const char* GetErrorText(uint32_t code) const;
+
+ protected:
+  // Protocols are deleted through their owner's own base, never through this one.
+  ~CProtocolBase() = default;
+
+ private:
+  uint32_t version_;
+  CPortBase* port_;
+};
+
+// Sits in every empty registry slot, so that dispatch needs no test.
+class CProtocolDummy final : public CProtocolBase {
+ public:
+  static CProtocolDummy& Instance();
+
+  void Dispatch(CMsgBuffer&, const CMsgHeader&) override {}
+  uint32_t GetNumber() const override { return 0; }
+
+ private:
+  CProtocolDummy() : CProtocolBase(nullptr, 0) {}
+};
+
+}  // namespace Haln::Port

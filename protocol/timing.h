@@ -1,0 +1,22 @@
+// Every time constant of the conversation with the instrument, in one place.
+// Tests scale them down; the defaults are the real values.
+#pragma once
+
+namespace Drovik {
+
+struct Timing {
+  int controlTimeoutMs = 5000;    // a control question unanswered
+  int transferTimeoutMs = 20000;  // an image-transfer or display request unanswered
+  int rebootPauseMs = 2500;       // the instrument restarting
+  int erasePauseMs = 50;          // after the last erase
+  int rebootWindowMs = 25000;     // the instrument must be back within this
+  int portDialogFirstMs = 500;    // the port dialog after start-up
+  int portDialogRetryMs = 5000;   // the port dialog again after a cancel
+};
+
+// The constants in force.
+const Timing& Timings();
+// Divides every constant by factor (at least 1 ms each); 1 restores the real values.
+void ScaleTimings(double factor);
+
+}  // namespace Drovik
