@@ -1,0 +1,15 @@
+// Arbitrary bytes, as a MIDI input could deliver them, into the port.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "fuzz/fuzz_protocols.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A copy of exactly the input's size: a read past it is a finding.
+  std::unique_ptr<uint8_t[]> frame(new uint8_t[size]);
+  if (size > 0) std::memcpy(frame.get(), data, size);
+  Haln::Port::CMsgBuffer buffer(frame.get(), static_cast<uint32_t>(size * 8));
+  Drovik::Fuzz::PortWithProtocols().Receive(buffer);
+  return 0;
+}
