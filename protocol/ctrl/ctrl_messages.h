@@ -1,15 +1,19 @@
 // The control protocol's messages (protocol 7, version 0). Payloads, in wire
-// order; "coded" messages code their words and dwords when the port says so:
+// order (b byte, w word, d dword); the messages marked * code their words and
+// dwords when the port says so:
 //
-//   type  message           payload
-//   0     CQryVersion       -
-//   1     CRpyVersion       info0 b, info1 b, info2 w, mode b, info3 b, version w, build w, info4 d
-//   coded 2     CQryProtocol      - 3     CRpyProtocol      count b, count x (number b, version b)
-//   4     CReqReboot        mode b (bit 7 cleared)
-//   5     CReqBoot          value d coded 6     CQryVersionSpec   component b 7     CRpyVersionSpec
-//   status b, version w, build w                                         coded 8     CReqSetSerial
-//   serial d                                                             coded 9     CAckSetSerial
-//   status b
+//   type  message            payload
+//   0     CQryVersion        -
+//   1     CRpyVersion *      info0 b, info1 b, info2 w, mode b, info3 b,
+//                            version w, build w, info4 d
+//   2     CQryProtocol       -
+//   3     CRpyProtocol       count b, count x (number b, version b)
+//   4     CReqReboot         mode b (bit 7 cleared)
+//   5     CReqBoot *         value d
+//   6     CQryVersionSpec    component b
+//   7     CRpyVersionSpec *  status b, version w, build w
+//   8     CReqSetSerial *    serial d
+//   9     CAckSetSerial      status b
 #pragma once
 
 #include <cstdint>
