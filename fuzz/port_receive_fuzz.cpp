@@ -3,13 +3,14 @@
 #include <cstring>
 #include <memory>
 
-#include "fuzz/fuzz_protocols.h"
+#include "tests/support/protocol_sinks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input's size: a read past it is a finding.
   std::unique_ptr<uint8_t[]> frame(new uint8_t[size]);
   if (size > 0) std::memcpy(frame.get(), data, size);
   Haln::Port::CMsgBuffer buffer(frame.get(), static_cast<uint32_t>(size * 8));
-  Drovik::Fuzz::PortWithProtocols().Receive(buffer);
+  static Drovik::Test::CSinkPort sinks;
+  sinks.Port().Receive(buffer);
   return 0;
 }

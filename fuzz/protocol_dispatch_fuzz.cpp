@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "fuzz/fuzz_protocols.h"
 #include "port/crc16.h"
+#include "tests/support/protocol_sinks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 4096) return 0;
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frame[length - 2] = Haln::Port::FrameChecksum(frame.get(), length - 2);
   frame[length - 1] = 0xF7;
   Haln::Port::CMsgBuffer buffer(frame.get(), static_cast<uint32_t>(length * 8));
-  Drovik::Fuzz::PortWithProtocols().Receive(buffer);
+  static Drovik::Test::CSinkPort sinks;
+  sinks.Port().Receive(buffer);
   return 0;
 }
