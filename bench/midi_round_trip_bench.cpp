@@ -3,7 +3,6 @@
 // processed by a real event loop, as in the programs.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
-#include <wx/apptrait.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "midi/driver/virtual_driver.h"
+#include "tests/support/event_recorder.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/round_trip.h"
 #include "tests/support/virtual_peer.h"
@@ -44,11 +44,8 @@ void BM_VirtualRoundTrip(benchmark::State& state) {
   Driver::UseDriver(driver);
   CRoundTrips trips;
   trips.Open({"A", "A"}, {"B", "B"});
-  std::unique_ptr<wxEventLoopBase> loop(
-      wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
-  wxEventLoopActivator active(loop.get());
   for (auto _ : state) {
-    if (!RunTrips(trips, *loop)) state.SkipWithError("round trips failed");
+    if (!RunTrips(trips, Drovik::Test::TestLoop())) state.SkipWithError("round trips failed");
   }
   state.SetItemsProcessed(state.iterations() * kTripsPerRun);
   state.SetLabel("items/s = round trips per second");
@@ -72,13 +69,10 @@ void BM_JackRoundTrip(benchmark::State& state) {
     state.SkipWithError("could not open the JACK ports");
     return;
   }
-  std::unique_ptr<wxEventLoopBase> loop(
-      wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
-  wxEventLoopActivator active(loop.get());
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!RunTrips(trips, *loop)) state.SkipWithError("round trips failed");
+    if (!RunTrips(trips, Drovik::Test::TestLoop())) state.SkipWithError("round trips failed");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double trip = seconds / static_cast<double>(state.iterations() * kTripsPerRun);

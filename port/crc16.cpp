@@ -5,7 +5,7 @@
 namespace Haln::Port {
 namespace {
 
-std::array<uint16_t, 256> MakeTable() {
+constexpr std::array<uint16_t, 256> MakeTable() {
   std::array<uint16_t, 256> table{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t crc = i << 8;
@@ -15,7 +15,9 @@ std::array<uint16_t, 256> MakeTable() {
   return table;
 }
 
-const std::array<uint16_t, 256> kTable = MakeTable();
+// Built by the compiler, so that it is ready even for users that run during
+// static initialisation.
+constexpr std::array<uint16_t, 256> kTable = MakeTable();
 
 }  // namespace
 

@@ -5,8 +5,6 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
-#include <memory>
-
 namespace Drovik::Test {
 
 using namespace Efra::MIDI;
@@ -24,20 +22,30 @@ CEventRecorder::CEventRecorder() {
   Bind(EVT_MIDI_MSG, [this](CEventMsg& event) { statuses.push_back(event.GetStatus()); });
 }
 
-// Runs a real event loop, so that timers fire as they do in the programs; a
+// One event loop for the whole test program, active from first use to the end:
+// driver threads post events at any time, and waking a loop that another
+// thread is destroying would touch freed memory.
+wxEventLoopBase& TestLoop() {
+  static wxEventLoopBase* const loop = [] {
+    wxEventLoopBase* made = wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop();
+    wxEventLoopBase::SetActive(made);
+    return made;
+  }();
+  return *loop;
+}
+
+// Runs the real event loop, so that timers fire as they do in the programs; a
 // short timer checks the condition.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   if (done()) return true;
   const auto end = std::chrono::steady_clock::now() + limit;
-  std::unique_ptr<wxEventLoopBase> loop(
-      wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
-  wxEventLoopActivator active(loop.get());
+  wxEventLoopBase& loop = TestLoop();
   wxTimer check;
   check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (done() || std::chrono::steady_clock::now() > end) loop->Exit();
+    if (done() || std::chrono::steady_clock::now() > end) loop.Exit();
   });
   check.Start(1);
-  loop->Run();
+  loop.Run();
   return done();
 }
 

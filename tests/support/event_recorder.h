@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/evtloop.h>
 
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,9 @@ class CEventRecorder : public wxEvtHandler {
   // Called on the test's thread for each SysEx event, after it is recorded.
   std::function<void(const RecordedSysEx&)> onSysEx;
 };
+
+// The event loop of the test program, which never ends.
+wxEventLoopBase& TestLoop();
 
 // Processes pending events until done() holds or the limit passes; the limit
 // is generous because it only bounds a failing test.
