@@ -18,7 +18,7 @@ uint32_t ReceiveExact(Haln::Port::CPortBase& port, const std::vector<uint8_t>& f
 
 // Encodes a message through its protocol's port and returns the frame.
 template <class Message>
-std::vector<uint8_t> Encoded(Message& message) {
+std::vector<uint8_t> Encoded(Message&& message) {
   uint8_t storage[1024] = {};
   Haln::Port::CMsgBuffer buffer(storage, sizeof storage * 8);
   const uint32_t size = message.Encode(buffer);

@@ -74,7 +74,9 @@ class CSinkPort {
   CSinkPort();
   ~CSinkPort();
   Efra::Port::CPortMIDI& Port() { return port_; }
+  CCtrlSink& Ctrl() { return ctrl_; }
   CITSink& IT() { return it_; }
+  CUISink& UI() { return ui_; }
 
  private:
   Efra::Port::CPortMIDI port_{0x1A};

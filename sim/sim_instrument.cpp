@@ -1,0 +1,166 @@
+#include "sim/sim_instrument.h"
+
+#include "port/wire.h"
+#include "protocol/ctrl/ctrl_messages.h"
+
+namespace Drovik::Sim {
+
+using Haln::Protocol::Ctrl::kModeNormal;
+using Haln::Protocol::Ctrl::kModeUpdate;
+
+CSimInstrument::CSimInstrument(CSimSettings settings, const uint8_t* image, uint32_t imageSize,
+                               Output toHost)
+    : settings_(std::move(settings)),
+      image_(image),
+      imageSize_(image != nullptr ? imageSize : 0),
+      header_(image, imageSize_),
+      toHost_(std::move(toHost)),
+      flash_(settings_.eraseBlockSize),
+      mode_(settings_.mode == kModeUpdate ? kModeUpdate : kModeNormal),
+      osVersion_(settings_.osVersion),
+      osBuild_(settings_.osBuild),
+      port_([this](std::vector<uint8_t> frame) { Emit(std::move(frame)); }),
+      control_(&port_, *this),
+      transfer_(&port_, *this),
+      display_(&port_, *this) {}
+
+CSimInstrument::~CSimInstrument() = default;
+
+void CSimInstrument::OnHostMessage(std::vector<uint8_t> message) {
+  thread_.Post([this, message = std::move(message)] { Handle(message); });
+}
+
+void CSimInstrument::SetDisplayListener(std::function<void(const std::string&)> listener) {
+  thread_.RunAndWait([&] { displayListener_ = std::move(listener); });
+}
+
+CSimSummary CSimInstrument::Summary() {
+  CSimSummary summary;
+  thread_.RunAndWait([&] {
+    summary = {framesReceived_, framesSent_,       flash_.BytesWritten(), FlashHoldsImage(),
+               ReportedMode(),  ReportedVersion(), ReportedBuild()};
+  });
+  return summary;
+}
+
+uint16_t CSimInstrument::ReportedVersion() const {
+  if (mode_ == kModeUpdate) return settings_.bootVersion;
+  if (updated_ && settings_.faults.versionAfterUpdate) return *settings_.faults.versionAfterUpdate;
+  return osVersion_;
+}
+
+uint16_t CSimInstrument::ReportedBuild() const {
+  if (mode_ == kModeUpdate) return settings_.bootBuild;
+  if (updated_ && settings_.faults.buildAfterUpdate) return *settings_.faults.buildAfterUpdate;
+  return osBuild_;
+}
+
+uint32_t CSimInstrument::ReportedMode() const {
+  if (mode_ == kModeNormal && updated_ && settings_.faults.modeAfterUpdate) {
+    return *settings_.faults.modeAfterUpdate;
+  }
+  return mode_;
+}
+
+// The drum goes quiet while it restarts, then comes back in the mode asked for.
+void CSimInstrument::Reboot(uint32_t mode) {
+  rebooting_ = true;
+  display_.Reset();
+  thread_.Post([this, mode] { FinishReboot(mode & 0x7F); },
+               std::chrono::milliseconds(settings_.rebootMs));
+}
+
+void CSimInstrument::FinishReboot(uint32_t mode) {
+  rebooting_ = false;
+  mode_ = mode == kModeUpdate && !settings_.faults.staysInNormalMode ? kModeUpdate : kModeNormal;
+  if (mode_ == kModeNormal && FlashHoldsImage()) {
+    osVersion_ = static_cast<uint16_t>(header_.GetVersion(0));
+    osBuild_ = static_cast<uint16_t>(header_.GetBuild(0));
+  }
+  conversation_.Add(false, "(restarted)", "mode=" + std::to_string(mode_));
+}
+
+uint16_t CSimInstrument::AckStatus(uint32_t ackType, uint16_t status) {
+  const uint32_t nth = ++acks_[ackType];
+  for (const AckFault& fault : settings_.faults.ackStatus) {
+    if (fault.ackType == ackType && (fault.nth == 0 || fault.nth == nth)) return fault.status;
+  }
+  return status;
+}
+
+void CSimInstrument::ShowDisplay(const std::string& rendering) {
+  if (displayListener_) displayListener_(rendering);
+}
+
+void CSimInstrument::Handle(const std::vector<uint8_t>& message) {
+  if (rebooting_) return;
+  // Only frames of ours count as requests; anything else goes to the port,
+  // which drops it.
+  if (message.size() >= Haln::Port::kMinFrameSize && message[0] == Haln::Port::kSysExStart &&
+      message[1] == Haln::Port::kManufacturer) {
+    ++framesReceived_;
+    const RequestKey key{message[4], message[6]};
+    const uint32_t nth = ++requests_[key];
+    if (Matches(settings_.faults.noReply, key, nth)) {
+      conversation_.Add(
+          true, "(lost)",
+          "protocol=" + std::to_string(key.protocol) + " type=" + std::to_string(key.type));
+      return;
+    }
+    if (Matches(settings_.faults.badChecksum, key, nth)) port_.CorruptNextChecksum();
+  }
+  std::vector<uint8_t> frame = message;
+  Haln::Port::CMsgBuffer buffer(frame.data(), static_cast<uint32_t>(frame.size() * 8));
+  port_.Receive(buffer);
+}
+
+bool CSimInstrument::Matches(const std::vector<NthRequest>& faults, const RequestKey& key,
+                             uint32_t nth) const {
+  for (const NthRequest& fault : faults) {
+    if (fault.request.protocol == key.protocol && fault.request.type == key.type &&
+        (fault.nth == 0 || fault.nth == nth)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Exactly the image's sections, each at its place in its memory.
+bool CSimInstrument::FlashHoldsImage() const {
+  if (image_ == nullptr || !header_.IsValid()) return false;
+  bool any = false;
+  for (uint32_t entry = 0; entry < 4; ++entry) {
+    if (!header_.IsUsed(entry)) continue;
+    const uint32_t type = header_.GetType(entry);
+    const uint32_t memory = type == 2 ? CFlashModel::kDataMemory : CFlashModel::kCodeMemory;
+    if (!flash_.Holds(memory, header_.GetAddress(type), header_.GetSectionData(type),
+                      header_.GetSize(type))) {
+      return false;
+    }
+    any = true;
+  }
+  return any;
+}
+
+void CSimInstrument::Emit(std::vector<uint8_t> frame) {
+  if (settings_.faults.noise) EmitNoise();
+  ++framesSent_;
+  toHost_(frame);
+}
+
+// What else may share the cable with the drum's replies: timing bytes, another
+// maker's SysEx, frames for another device, a broken checksum, a cut frame.
+void CSimInstrument::EmitNoise() {
+  static const std::vector<std::vector<uint8_t>> kNoise = {
+      {0xF8},
+      {0xFE},
+      {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},
+      {0xF0, 0x33, 0x7F, 0x1B, 0x07, 0x00, 0x00, 0x0F, 0xF7},
+      {0xF0, 0x33, 0x7F, 0x1A, 0x07, 0x00, 0x01, 0x00, 0xF7},
+      {0xF0, 0x33, 0x7F, 0x1A, 0x07, 0xF7},
+      {0x99, 0x26, 0x64},
+  };
+  for (const auto& noise : kNoise) toHost_(noise);
+}
+
+}  // namespace Drovik::Sim

@@ -1,0 +1,64 @@
+// How the simulated drum behaves, and the faults it can be told to show.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Drovik::Sim {
+
+// A request of one protocol and type, counted from 1 as the drum receives them.
+struct RequestKey {
+  uint32_t protocol;
+  uint32_t type;
+  bool operator<(const RequestKey& other) const {
+    return protocol != other.protocol ? protocol < other.protocol : type < other.type;
+  }
+};
+
+struct NthRequest {
+  RequestKey request;
+  uint32_t nth;  // 1 is the first; 0 means every one
+};
+
+struct AckFault {
+  uint32_t ackType;  // an image-transfer acknowledgement type (3, 5, 7, 9, 11, 19)
+  uint32_t nth;      // 0 means every one
+  uint16_t status;
+};
+
+struct DisplayItemSetting {
+  uint32_t kind = 0;
+  uint32_t rows = 2;
+  uint32_t columns = 16;
+};
+
+struct CSimFaults {
+  std::vector<NthRequest> noReply;      // the request is lost: no reply, no effect
+  std::vector<AckFault> ackStatus;      // a non-zero status on an acknowledgement
+  std::vector<NthRequest> badChecksum;  // the reply to this request has a wrong checksum
+  bool staysInNormalMode = false;       // comes back in mode 0 from a reboot into mode 4
+  bool noTransferProtocol = false;      // the protocol list leaves out image transfer
+  uint32_t displayVersion = 1;          // listed version of the display protocol
+  bool displaySilentInfo = false;       // never answers the display's information query
+  bool displaySilentBegin = false;
+  bool displaySilentEnd = false;
+  std::optional<uint32_t> modeAfterUpdate;     // reported instead of 0 after the update
+  std::optional<uint16_t> versionAfterUpdate;  // reported instead of what the flash holds
+  std::optional<uint16_t> buildAfterUpdate;
+  bool noise = false;  // clock, sensing, other SysEx and broken frames around every reply
+};
+
+struct CSimSettings {
+  uint32_t eraseBlockSize = 0x1000;
+  uint32_t rebootMs = 1500;
+  uint32_t mode = 0;         // 0: running its OS; 4: update mode
+  uint16_t osVersion = 120;  // what the drum runs before the update
+  uint16_t osBuild = 101;
+  uint16_t bootVersion = 105;
+  uint16_t bootBuild = 12;
+  std::vector<DisplayItemSetting> displayItems = {DisplayItemSetting{}};
+  CSimFaults faults;
+};
+
+}  // namespace Drovik::Sim
