@@ -7,6 +7,7 @@
 
 #include "midi/driver/driver_selection.h"
 #include "midi/driver/midi_driver.h"
+#include "sim/virtual_drum.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int List() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Efra::MIDI::Driver::SetSimulatedDevices(&Drovik::Sim::InstallSimulatedDrum);
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
     return 0;

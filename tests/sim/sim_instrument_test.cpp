@@ -274,6 +274,18 @@ TEST_F(SimInstrumentTest, FaultsOfTheReplies) {
   EXPECT_EQ(Ask(Bytes("F0 33 7F 1A 07 00 00 58 F7"))[12], 0) << "it stayed in its OS";
 }
 
+TEST_F(SimInstrumentTest, ADisplayCanStaySilentOrOfferOtherItems) {
+  CSimSettings settings;
+  settings.mode = 4;
+  settings.displayItems = {{1, 1, 8}, {2, 4, 20}};
+  settings.faults.displaySilentBegin = true;
+  Start(settings);
+  EXPECT_EQ(AskHex("F0 33 7F 1A 06 01 04 7A F7"),
+            Hex(MakeFrame(6, 1, 5, Bytes("00 00 00 00 02 01 01 08 02 04 14"))));
+  EXPECT_TRUE(Ask(Bytes("F0 33 7F 1A 06 01 00 5A F7"), std::chrono::milliseconds(100)).empty());
+  EXPECT_FALSE(Ask(Bytes("F0 33 7F 1A 06 01 02 4A F7")).empty()) << "but it ends";
+}
+
 TEST_F(SimInstrumentTest, NoiseSurroundsEveryReply) {
   CSimSettings settings;
   settings.faults.noise = true;
