@@ -27,7 +27,9 @@ void CSimControl::OnQryVersionSpec(const CQryVersionSpec& m) {
   drum_.Log().Add(true, "CQryVersionSpec", Field("component", m.component));
   const CSimSettings& settings = drum_.Settings();
   CRpyVersionSpec reply(this);  // status 3 unless the component is known
-  if (m.component == kComponentFirmware) {
+  if (settings.faults.versionsUnknown) {
+    // as constructed: status 3
+  } else if (m.component == kComponentFirmware) {
     reply.status = 0;
     reply.version = drum_.OsVersion();
     reply.build = drum_.OsBuild();

@@ -66,8 +66,10 @@ uint32_t CSimInstrument::ReportedMode() const {
 void CSimInstrument::Reboot(uint32_t mode) {
   rebooting_ = true;
   display_.Reset();
-  thread_.Post([this, mode] { FinishReboot(mode & 0x7F); },
-               std::chrono::milliseconds(settings_.rebootMs));
+  const uint32_t into = mode & 0x7F;
+  const bool slow = into == kModeNormal && settings_.faults.osRebootMs.has_value();
+  thread_.Post([this, into] { FinishReboot(into); },
+               std::chrono::milliseconds(slow ? *settings_.faults.osRebootMs : settings_.rebootMs));
 }
 
 void CSimInstrument::FinishReboot(uint32_t mode) {

@@ -31,7 +31,9 @@ const char kSimUsage[] =
     "                                   image-transfer type (3 begin, 5 data, 7 end,\n"
     "                                   9 erase)\n"
     "  --bad-checksum PROTOCOL:TYPE[:N] a wrong checksum on the reply to that request\n"
+    "  --versions-unknown               cannot tell its OS or boot loader version\n"
     "  --stay-in-os                     comes back in mode 0 from a reboot into mode 4\n"
+    "  --os-reboot-ms MS                a restart into the OS takes this long\n"
     "  --no-transfer-protocol           does not list the image-transfer protocol\n"
     "  --display-version N              lists the display protocol in version N\n"
     "  --display-silent info|begin|end  the display never answers that request\n"
@@ -97,6 +99,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, CSimOptions& options,
       options.help = true;
     } else if (option == "--quiet") {
       options.quiet = true;
+    } else if (option == "--versions-unknown") {
+      faults.versionsUnknown = true;
     } else if (option == "--stay-in-os") {
       faults.staysInNormalMode = true;
     } else if (option == "--no-transfer-protocol") {
@@ -128,6 +132,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, CSimOptions& options,
       ok = Number(text, settings.eraseBlockSize);
     } else if (option == "--reboot-ms") {
       ok = Number(text, settings.rebootMs);
+    } else if (option == "--os-reboot-ms") {
+      uint32_t ms = 0;
+      ok = Number(text, ms);
+      faults.osRebootMs = ms;
     } else if (option == "--display") {
       ok = DisplayItems(text, settings.displayItems);
     } else if (option == "--no-reply" || option == "--bad-checksum") {

@@ -43,6 +43,7 @@ struct CSimFaults {
   bool displaySilentInfo = false;       // never answers the display's information query
   bool displaySilentBegin = false;
   bool displaySilentEnd = false;
+  std::optional<uint32_t> osRebootMs;          // a restart into the OS takes this long
   std::optional<uint32_t> modeAfterUpdate;     // reported instead of 0 after the update
   std::optional<uint16_t> versionAfterUpdate;  // reported instead of what the flash holds
   std::optional<uint16_t> buildAfterUpdate;

@@ -31,13 +31,15 @@ class CCtrlRecorder : public CCtrlBase {
   void OnAckSetSerial(const CAckSetSerial& m) override {
     Note("AckSetSerial"), serialStatus = m.status;
   }
-  void OnRpyVersionSpec(const CRpyVersionSpec& m) override { Note("RpyVersionSpec"), spec = m; }
+  void OnRpyVersionSpec(const CRpyVersionSpec& m) override {
+    Note("RpyVersionSpec"), versionSpec = m;
+  }
   void OnRpyProtocol(const CRpyProtocol& m) override { Note("RpyProtocol"), protocols = m; }
   void OnRpyVersion(const CRpyVersion& m) override { Note("RpyVersion"), version = m; }
 
   std::vector<std::string> calls;
   uint32_t serial = 0, component = 0, bootValue = 0, rebootMode = 0, serialStatus = 0;
-  CRpyVersionSpec spec{nullptr};
+  CRpyVersionSpec versionSpec{nullptr};
   CRpyProtocol protocols{nullptr};
   CRpyVersion version{nullptr};
 
@@ -87,9 +89,9 @@ TEST_F(CtrlProtocolTest, RepliesAreDecodedFromTheseBytes) {
   EXPECT_EQ(ctrl_.version.mode, kModeUpdate);
   EXPECT_EQ(ctrl_.version.version, 258);
   EXPECT_EQ(ctrl_.version.build, 7);
-  EXPECT_EQ(ctrl_.spec.status, 0u);
-  EXPECT_EQ(ctrl_.spec.GetVersion(), 258);
-  EXPECT_EQ(ctrl_.spec.GetBuild(), 7);
+  EXPECT_EQ(ctrl_.versionSpec.status, 0u);
+  EXPECT_EQ(ctrl_.versionSpec.GetVersion(), 258);
+  EXPECT_EQ(ctrl_.versionSpec.GetBuild(), 7);
   EXPECT_TRUE(ctrl_.protocols.HasProtocol(2));
   EXPECT_TRUE(ctrl_.protocols.HasProtocol(6));
   EXPECT_TRUE(ctrl_.protocols.HasProtocol(7));
@@ -110,10 +112,10 @@ TEST_F(CtrlProtocolTest, RepliesEncodeToTheSameBytes) {
   version.mode = kModeUpdate;
   version.version = 258;
   version.build = 7;
-  CRpyVersionSpec spec(&ctrl_);
-  spec.status = 0;
-  spec.version = 258;
-  spec.build = 7;
+  CRpyVersionSpec versionSpec(&ctrl_);
+  versionSpec.status = 0;
+  versionSpec.version = 258;
+  versionSpec.build = 7;
   CRpyProtocol list(&ctrl_);
   list.SetProtocol(2, 1);
   list.SetProtocol(6, 1);
@@ -121,7 +123,7 @@ TEST_F(CtrlProtocolTest, RepliesEncodeToTheSameBytes) {
   EXPECT_EQ(
       Hex(Encoded(version)),
       Hex(MakeFrame(7, 0, 1, Bytes("00 00 00 00 00 04 00 00 40 40 00 01 60 00 00 00 00 00"))));
-  EXPECT_EQ(Hex(Encoded(spec)), Hex(MakeFrame(7, 0, 7, Bytes("00 00 40 40 00 01 60"))));
+  EXPECT_EQ(Hex(Encoded(versionSpec)), Hex(MakeFrame(7, 0, 7, Bytes("00 00 40 40 00 01 60"))));
   EXPECT_EQ(Hex(Encoded(list)), Hex(MakeFrame(7, 0, 3, Bytes("03 02 01 06 01 07 00"))));
 }
 
@@ -135,12 +137,12 @@ TEST_F(CtrlProtocolTest, EveryMessageComesBackWithItsFields) {
   serial.serial = 0xCAFEF00D;
   CAckSetSerial ack(&ctrl_);
   ack.status = 0x55;
-  CQryVersionSpec spec(&ctrl_, kComponentBootLoader);
+  CQryVersionSpec component(&ctrl_, kComponentBootLoader);
   CReqReboot reboot(&ctrl_, kModeUpdate);
   CQryVersion query(&ctrl_);
   CQryProtocol protocols(&ctrl_);
-  for (auto frame : {Encoded(version), Encoded(boot), Encoded(serial), Encoded(ack), Encoded(spec),
-                     Encoded(reboot), Encoded(query), Encoded(protocols)}) {
+  for (auto frame : {Encoded(version), Encoded(boot), Encoded(serial), Encoded(ack),
+                     Encoded(component), Encoded(reboot), Encoded(query), Encoded(protocols)}) {
     ASSERT_EQ(ReceiveExact(port_, frame), 0u) << Hex(frame);
   }
   EXPECT_EQ(ctrl_.calls,

@@ -117,7 +117,7 @@ TEST_F(SimInstrumentTest, RepliesAreTheseFrames) {
     EXPECT_EQ(AskHex(c.request), Hex(MakeFrame(c.protocol, version, c.type, Bytes(c.payload))))
         << c.request;
   }
-  // The version-spec reply for a component it does not know: status 3.
+  // The version reply for a component it does not know: status 3.
   EXPECT_EQ(Hex(Ask(MakeFrame(7, 0, 6, {0x01}))),
             Hex(MakeFrame(7, 0, 7, Bytes("03 7F 7F 60 7F 7F 60"))));
 }
