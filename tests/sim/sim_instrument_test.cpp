@@ -135,7 +135,7 @@ TEST_F(SimInstrumentTest, BadFramesAreIgnored) {
            "F0 33 7F 1B 07 00 00 58 F7",  // another device
            "F0 41 7F 1A 07 00 00 58 F7",  // another maker
            "F0 33 7F 1A 07 F7",           // short
-           "F0 33 7F 1A 07 00 06 62 F7",  // a version-spec query without its component
+           "F0 33 7F 1A 07 00 06 62 F7",  // a version query without its component
        }) {
     EXPECT_TRUE(Ask(Bytes(frame), std::chrono::milliseconds(100)).empty()) << frame;
   }
