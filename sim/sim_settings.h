@@ -37,6 +37,7 @@ struct CSimFaults {
   std::vector<NthRequest> noReply;      // the request is lost: no reply, no effect
   std::vector<AckFault> ackStatus;      // a non-zero status on an acknowledgement
   std::vector<NthRequest> badChecksum;  // the reply to this request has a wrong checksum
+  bool versionsUnknown = false;         // cannot tell its OS or boot loader version (status 3)
   bool staysInNormalMode = false;       // comes back in mode 0 from a reboot into mode 4
   bool noTransferProtocol = false;      // the protocol list leaves out image transfer
   uint32_t displayVersion = 1;          // listed version of the display protocol
