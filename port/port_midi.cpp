@@ -9,7 +9,7 @@ using Haln::Port::CMsgBuffer;
 using Haln::Port::CProtocolBase;
 
 CPortMIDI::CPortMIDI(uint8_t device) : CPortMIDIBase(device) {
-  Bind(MIDI::EVT_MIDI_SYSEX, &CPortMIDI::OnSysEx, this);
+  Bind(MIDI::EVT_MIDI_SYSEX, [this](MIDI::CEventSysEx& event) { OnSysEx(event); });
   Bind(MIDI::EVT_MIDI_SYSEX_DONE, &CPortMIDI::OnSysExDone, this);
 }
 

@@ -26,7 +26,7 @@ class CPortMIDI : public wxEvtHandler, public Haln::Port::CPortMIDIBase {
   const char* ErrorText(uint32_t code) const override;
 
  protected:
-  void OnSysEx(MIDI::CEventSysEx& event);
+  virtual void OnSysEx(MIDI::CEventSysEx& event);
   void OnSysExDone(MIDI::CEventSysExDone& event);
 
  private:

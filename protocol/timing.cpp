@@ -32,4 +32,6 @@ void ScaleTimings(double factor) {
   timing.portDialogRetryMs = Scaled(real.portDialogRetryMs, factor);
 }
 
+void SetTimings(const Timing& timing) { Current() = timing; }
+
 }  // namespace Drovik

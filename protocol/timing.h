@@ -18,5 +18,7 @@ struct Timing {
 const Timing& Timings();
 // Divides every constant by factor (at least 1 ms each); 1 restores the real values.
 void ScaleTimings(double factor);
+// Puts these constants in force.
+void SetTimings(const Timing& timing);
 
 }  // namespace Drovik

@@ -1,10 +1,31 @@
 // GoogleTest main with the toolkit's base initialised, so that events can be
 // posted from the driver's threads and processed on the test's thread.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/init.h>
+
+#include "tests/support/test_app.h"
+#include "update/update_finished.h"
+
+namespace Drovik::Test {
+namespace {
+
+int updateFinishedCalls = 0;
+
+class CTestApp : public wxAppConsole, public IUpdateFinished {
+ public:
+  void UpdateFinished() override { ++updateFinishedCalls; }
+};
+
+}  // namespace
+
+int UpdateFinishedCalls() { return updateFinishedCalls; }
+
+}  // namespace Drovik::Test
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  wxAppConsole::SetInstance(new Drovik::Test::CTestApp);
   wxInitializer toolkit;
   if (!toolkit.IsOk()) return 1;
   return RUN_ALL_TESTS();

@@ -1,0 +1,155 @@
+// The whole transfer of the built-in image: the real port, driver and
+// protocols against the simulated drum, in process with no link delay, and
+// over a JACK server against drovik-sim. The pause the drum needs after
+// erasing is left out: what is measured is the host and the link.
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+#include "midi/midi_stream.h"
+#include "protocol/timing.h"
+#include "sim/virtual_drum.h"
+#include "tests/support/child_process.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/jack_server.h"
+#include "update/bin_resource.h"
+#include "update/it_protocol.h"
+
+namespace {
+
+using namespace Efra::MIDI;
+
+void WithoutPauses() {
+  Drovik::Timing timing;
+  timing.erasePauseMs = 0;
+  timing.rebootPauseMs = 0;
+  Drovik::SetTimings(timing);
+}
+
+class CQuietProgress : public IProgress {
+ public:
+  void SetProgress(int) override {}
+  void ShowMessage(const wxString&) override {}
+  void SetStatus(const wxString&) override {}
+  void SetVersionText(const wxString&) override {}
+  void EnableUpdate(bool) override {}
+};
+
+class CFinish : public IITFinish {
+ public:
+  void ITProtocolFinished(bool isDone) override { done = isDone ? 1 : -1; }
+  void CodeSectionStarted(uint32_t) override {}
+  int done = 0;
+};
+
+// Runs one transfer of the built-in image through port; false when it failed.
+bool Transfer(CPort& port, uint32_t& blocks) {
+  static const CBinResource image;
+  const CImageHeader header(image.GetData(), image.GetSize());
+  CQuietProgress progress;
+  CFinish finish;
+  uint8_t storage[128];
+  CITProtocol driver(&port, &finish, &progress, storage, sizeof storage, true);
+  port.Register(&driver);
+  driver.StartTransfer(header);
+  Drovik::Test::PumpUntil(
+      [&] { return finish.done != 0 || driver.GetState() == CITProtocol::kFailed; },
+      std::chrono::minutes(5));
+  blocks = 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (!header.IsUsed(static_cast<int>(i))) continue;
+    const uint32_t size = header.GetSize(header.GetType(static_cast<int>(i)));
+    blocks += (size + driver.GetBlockSize() - 1) / driver.GetBlockSize();
+  }
+  return finish.done == 1;
+}
+
+void Report(benchmark::State& state, uint32_t blocks, double seconds, double cpuSeconds) {
+  const double total = static_cast<double>(blocks) * static_cast<double>(state.iterations());
+  state.counters["blocks_per_second"] = total / seconds;
+  state.counters["cpu_us_per_block"] = cpuSeconds * 1e6 / total;
+}
+
+double CpuSeconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+void BM_TransferInProcess(benchmark::State& state) {
+  WithoutPauses();
+  auto driver = std::make_shared<Driver::CVirtualDriver>();
+  Drovik::Sim::CSimSettings settings;
+  settings.mode = 4;
+  // One drum for every run: erasing makes its flash writable again.
+  Drovik::Sim::CVirtualDrum drum(*driver, settings);
+  Driver::UseDriver(driver);
+  CPort port;
+  port.SetStream(
+      CreateStream({Drovik::Sim::kSimulatorName, Drovik::Sim::kSimulatorName}, &port, -1));
+  double seconds = 0, cpu = 0;
+  uint32_t blocks = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    if (!Transfer(port, blocks)) state.SkipWithError("the transfer failed");
+    cpu += CpuSeconds() - cpuStart;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  Report(state, blocks, seconds, cpu);
+  if (!drum.Instrument().Summary().holdsImage) state.SkipWithError("the flash is wrong");
+  port.SetStream(nullptr);
+  Driver::UseDriver(nullptr);
+  Drovik::ScaleTimings(1);
+}
+BENCHMARK(BM_TransferInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_TransferOverJack(benchmark::State& state) {
+  WithoutPauses();
+  Drovik::Test::CJackServer server(static_cast<int>(state.range(0)));
+  if (!server.Ready()) return state.SkipWithError("jackd did not start");
+  Drovik::Test::CChildProcess sim(DROVIK_SIM_PATH, {"--api", "jack", "--mode", "4", "--quiet"});
+  Driver::UseDriver(Drovik::Test::JackDriver("drovik-bench-host"));
+  std::string in, out;
+  Drovik::Test::PumpUntil([&] {
+    in = Drovik::Test::PortNamed(Driver::CurrentDriver().InputNames(), Drovik::Sim::kSimulatorName);
+    out =
+        Drovik::Test::PortNamed(Driver::CurrentDriver().OutputNames(), Drovik::Sim::kSimulatorName);
+    return !in.empty() && !out.empty();
+  });
+  CPort port;
+  port.SetStream(CreateStream({in, out}, &port, -1));
+  double seconds = 0, cpu = 0;
+  uint32_t blocks = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    if (!Transfer(port, blocks)) state.SkipWithError("the transfer failed");
+    cpu += CpuSeconds() - cpuStart;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  Report(state, blocks, seconds, cpu);
+  const double perPeriod = 1.0 / server.PeriodSeconds();
+  state.counters["ratio_to_one_block_per_period"] =
+      state.counters["blocks_per_second"].value / perPeriod;
+  port.SetStream(nullptr);
+  Driver::UseDriver(nullptr);
+  Drovik::ScaleTimings(1);
+}
+BENCHMARK(BM_TransferOverJack)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer toolkit;
+  if (!toolkit.IsOk()) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,286 @@
+// The update engine with the driver, against the simulated drum.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "port/msg_buffer.h"
+#include "tests/support/bytes.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/frames.h"
+#include "tests/support/test_app.h"
+#include "tests/update/update_fixture.h"
+
+namespace Drovik::Test {
+namespace {
+
+using Sim::CSimSettings;
+
+bool Has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+size_t CountOf(const std::vector<std::string>& list, const std::string& item) {
+  return static_cast<size_t>(std::count(list.begin(), list.end(), item));
+}
+
+const std::vector<std::string> kWholeUpdate = {"Rebooting to update mode...",
+                                               "Freeing space...",
+                                               "Sending update...",
+                                               "Sending update...",
+                                               "Restarting...",
+                                               "Waiting for reboot to complete...",
+                                               "Update completed successfully."};
+
+struct WholeUpdateCase {
+  const char* name;
+  void (*configure)(CSimSettings&);
+  bool rebootsIntoUpdateMode;
+  bool displayTexts;
+  bool displayUsed;
+};
+
+class WholeUpdateTest : public UpdateTest, public testing::WithParamInterface<WholeUpdateCase> {};
+
+TEST_P(WholeUpdateTest, TheWindowSeesEveryStepAndTheFlashHoldsTheImage) {
+  const WholeUpdateCase& c = GetParam();
+  CSimSettings settings;
+  c.configure(settings);
+  Connect(settings);
+  EXPECT_EQ(progress_.calls[0], "SetVersionText v1.24");
+  EXPECT_TRUE(Has(progress_.calls, "SetStatus Your current OS is v1.20."))
+      << "the drum's OS before the update";
+  const int finishedBefore = UpdateFinishedCalls();
+  Update();
+
+  std::vector<std::string> expected = kWholeUpdate;
+  if (!c.rebootsIntoUpdateMode) expected.erase(expected.begin());
+  EXPECT_EQ(progress_.Messages(), expected);
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  EXPECT_EQ(progress_.ProgressBefore("Sending update...", 0), 11) << "erasing done";
+  EXPECT_EQ(progress_.ProgressBefore("Sending update...", 1), 99) << "data section starts";
+  EXPECT_EQ(progress_.LastProgress(), 100);
+  EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
+
+  const Sim::CSimSummary summary = Drum().Summary();
+  EXPECT_TRUE(summary.holdsImage);
+  EXPECT_EQ(summary.bytesFlashed, 652248u + 2u);
+  EXPECT_EQ(summary.osVersion, 124);
+  EXPECT_EQ(summary.osBuild, 134);
+  const auto messages = Drum().Conversation().Messages();
+  EXPECT_EQ(CountOf(messages, "UI CReqText") > 0, c.displayTexts);
+  EXPECT_EQ(CountOf(messages, "UI CReqProgress") > 0, c.displayUsed);
+  EXPECT_EQ(CountOf(messages, "CReqReboot"), c.rebootsIntoUpdateMode ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drums, WholeUpdateTest,
+    testing::Values(WholeUpdateCase{"WithDisplayText", [](CSimSettings&) {}, true, true, true},
+                    WholeUpdateCase{"DisplayWithoutTextItem",
+                                    [](CSimSettings& s) {
+                                      s.displayItems = {{1, 2, 16}};
+                                    },
+                                    true, false, true},
+                    WholeUpdateCase{"WithoutDisplay",
+                                    [](CSimSettings& s) { s.faults.displayVersion = 2; }, true,
+                                    false, false},
+                    WholeUpdateCase{"AlreadyInUpdateMode", [](CSimSettings& s) { s.mode = 4; },
+                                    false, true, true}),
+    [](const testing::TestParamInfo<WholeUpdateCase>& info) { return info.param.name; });
+
+struct FailureCase {
+  const char* name;
+  void (*configure)(CSimSettings&);
+  const char* text;  // the last message; empty when the failure shows none
+  int state;
+};
+
+class UpdateFailureTest : public UpdateTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpdateFailureTest, EndsWithItsTextAndNeverAsASuccess) {
+  const FailureCase& c = GetParam();
+  CSimSettings settings;
+  c.configure(settings);
+  Connect(settings);
+  const int finishedBefore = UpdateFinishedCalls();
+  ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
+  Settle();
+  const auto messages = progress_.Messages();
+  ASSERT_FALSE(messages.empty());
+  if (*c.text != '\0') {
+    EXPECT_EQ(messages.back(), c.text);
+  }
+  EXPECT_FALSE(Has(messages, "Update completed successfully."));
+  EXPECT_EQ(engine_->GetState(), c.state);
+  EXPECT_EQ(engine_->IsBusy(), c.state != CUpdateEngine::kFailed);
+  EXPECT_EQ(UpdateFinishedCalls(), finishedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UpdateFailureTest,
+    testing::Values(
+        FailureCase{"NoReplyToTheVersionQuery",
+                    [](CSimSettings& s) {
+                      s.faults.noReply.push_back({{7, 0}, 1});
+                    },
+                    "ERROR: Timeout: No reply from drum. Please try again.",
+                    CUpdateEngine::kFailed},
+        FailureCase{"StillInItsOSAfterTheReboot",
+                    [](CSimSettings& s) { s.faults.staysInNormalMode = true; },
+                    "ERROR: Synth is still not in update mode after reboot.",
+                    CUpdateEngine::kFailed},
+        FailureCase{"NoImageTransferProtocol",
+                    [](CSimSettings& s) { s.faults.noTransferProtocol = true; },
+                    "ERROR: Instrument does not support IT-protocol.", CUpdateEngine::kFailed},
+        FailureCase{"NotInItsOSAfterTheUpdate",
+                    [](CSimSettings& s) { s.faults.modeAfterUpdate = 4; },
+                    "ERROR: Instrument did not boot into OS after update.", CUpdateEngine::kFailed},
+        FailureCase{"AnotherVersionAfterTheUpdate",
+                    [](CSimSettings& s) {
+                      s.faults.versionAfterUpdate = 123;
+                      s.faults.buildAfterUpdate = 5;
+                    },
+                    "ERROR: Update seems to have failed. Device has version 123, build 5",
+                    CUpdateEngine::kFailed},
+        FailureCase{"NoReplyToTheProtocolQuery",
+                    [](CSimSettings& s) {
+                      s.faults.noReply.push_back({{7, 2}, 1});
+                    },
+                    "ERROR: Timeout: No reply from drum. Please try again.",
+                    CUpdateEngine::kFailed},
+        // The driver reports its own failures; the engine waits in Transferring.
+        FailureCase{"ATransferThatStopsInTheDriver",
+                    [](CSimSettings& s) {
+                      s.faults.noReply.push_back({{2, 4}, 100});
+                    },
+                    "ERROR: Timeout: No reply from drum. Please try again.",
+                    CUpdateEngine::kTransferring},
+        FailureCase{"AnErasureRefused",
+                    [](CSimSettings& s) {
+                      s.faults.ackStatus.push_back({9, 3, 1});
+                    },
+                    "", CUpdateEngine::kTransferring}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(UpdateTest, ADrumThatNeverComesBackIsAskedAgainWithinTheWindowThenGivenUp) {
+  CSimSettings settings;
+  settings.faults.osRebootMs = 600000;
+  Connect(settings);
+  Update();
+  EXPECT_EQ(progress_.Messages().back(), "ERROR: Timeout: No reply from drum. Please try again.");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
+  // Every 375 ms (a scaled 7.5 s) within a window of 1,250 ms: four questions,
+  // fewer only on a machine too slow to keep the pace.
+  const auto sent = Sent();
+  const auto reboot = std::find(sent.rbegin(), sent.rend(), "7 4");
+  const auto queries = std::count(sent.rbegin(), reboot, "7 0");
+  EXPECT_GE(queries, 2);
+  EXPECT_LE(queries, 4);
+}
+
+TEST_F(UpdateTest, ConnectingReadsTheVersions) {
+  const struct {
+    const char* name;
+    void (*configure)(CSimSettings&);
+    std::vector<std::string> statuses;
+  } cases[] = {
+      {"a version of the image",
+       [](CSimSettings& s) { s.osVersion = 124, s.osBuild = 134; },
+       {"Your current OS is v1.24."}},
+      {"an odd version",
+       [](CSimSettings& s) { s.osVersion = 125, s.osBuild = 7; },
+       {"Your current OS is v1.25, build 7."}},
+      {"versions unknown",
+       [](CSimSettings& s) { s.faults.versionsUnknown = true; },
+       {"Connected, but unable to get OS version and build.",
+        "Connected, but unable to get boot version and build."}},
+      {"an OS version of 0xFFFF", [](CSimSettings& s) { s.osVersion = 0xFFFF; }, {}},
+  };
+  for (const auto& c : cases) {
+    CSimSettings settings;
+    c.configure(settings);
+    TearDown();
+    progress_ = CProgressRecorder();
+    SetUp();
+    Connect(settings);
+    std::vector<std::string> statuses;
+    for (const auto& call : progress_.calls) {
+      if (call.rfind("SetStatus ", 0) == 0) statuses.push_back(call.substr(10));
+    }
+    EXPECT_EQ(statuses, c.statuses) << c.name;
+    EXPECT_TRUE(Has(progress_.calls, "EnableUpdate 1")) << c.name;
+    EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle) << c.name;
+  }
+}
+
+TEST_F(UpdateTest, EntryPointsOutsideTheirStatesAreRefused) {
+  Connect();
+  // A reply nobody asked for.
+  std::vector<uint8_t> version =
+      MakeFrame(7, 0, 1, Bytes("00 00 00 00 00 00 00 00 1E 00 00 19 20 00 00 00 00 00"));
+  Haln::Port::CMsgBuffer buffer(version.data(), static_cast<uint32_t>(version.size() * 8));
+  port_.Receive(buffer);
+  EXPECT_EQ(progress_.Messages().back(), "Unexpected CRpyVersion message. State seems broken (0).");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
+  EXPECT_FALSE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
+  EXPECT_EQ(progress_.Messages().back(), "Cannot process files if not idle.");
+}
+
+TEST_F(UpdateTest, ErrorsAndDisconnectsWhileIdle) {
+  Connect();
+  engine_->OnError(19);
+  engine_->OnError(21);
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  engine_->OnDisconnect();
+  EXPECT_EQ(progress_.Messages().back(), "Device disconnected.");
+  EXPECT_EQ(progress_.calls.back(), "EnableUpdate 0");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  engine_->ITProtocolFinished(true);
+  EXPECT_EQ(progress_.Messages().back(), "Unexpected ITProtocolFinished. State seems broken (0).");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
+}
+
+TEST_F(UpdateTest, AnErrorDuringTheTransferFailsTheEngine) {
+  CSimSettings settings;
+  settings.faults.displaySilentEnd = true;  // the driver waits for the display for good
+  Connect(settings);
+  Update();
+  ASSERT_EQ(engine_->GetState(), CUpdateEngine::kTransferring);
+  engine_->OnError(19);
+  EXPECT_EQ(progress_.Messages().back(), "CtrlProtocol::OnError 19 (Unknown MIDI Error)");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
+  EXPECT_FALSE(engine_->IsBusy());
+}
+
+TEST_F(UpdateTest, ATransferNotDoneFailsTheEngineSilently) {
+  CSimSettings settings;
+  settings.faults.displaySilentEnd = true;
+  Connect(settings);
+  Update();
+  ASSERT_EQ(engine_->GetState(), CUpdateEngine::kTransferring);
+  const size_t shown = progress_.Messages().size();
+  engine_->ITProtocolFinished(false);
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
+  EXPECT_EQ(progress_.Messages().size(), shown);
+}
+
+TEST_F(UpdateTest, AnImageThatDoesNotValidateIsNeverSent) {
+  Connect();
+  const std::vector<uint8_t> broken(79, 0);
+  const size_t sent = Sent().size();
+  EXPECT_FALSE(engine_->CheckImage(broken.data(), 79));
+  EXPECT_FALSE(engine_->StartUpdate(broken.data(), 79));
+  const auto& calls = progress_.calls;
+  EXPECT_EQ(calls[calls.size() - 2], "SetStatus ERROR: Resource PNC-file does not validate.");
+  EXPECT_EQ(calls.back(), "ShowMessage ERROR: Resource PNC-file does note validate.");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  EXPECT_EQ(Sent().size(), sent);
+}
+
+TEST(FormatVersion, OddVersionsShowTheirBuild) {
+  EXPECT_EQ(CUpdateEngine::FormatVersion(124, 134), "v1.24");
+  EXPECT_EQ(CUpdateEngine::FormatVersion(125, 7), "v1.25, build 7");
+  EXPECT_EQ(CUpdateEngine::FormatVersion(0, 0), "v0.00");
+}
+
+}  // namespace
+}  // namespace Drovik::Test

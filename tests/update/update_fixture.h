@@ -1,0 +1,64 @@
+// The whole update on this machine: the real port, protocols, engine and
+// driver over the in-process MIDI backend, against the simulated drum, with
+// every time constant divided by 20.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/driver/virtual_driver.h"
+#include "sim/virtual_drum.h"
+#include "update/bin_resource.h"
+#include "update/port.h"
+#include "update/progress.h"
+#include "update/update_engine.h"
+
+namespace Drovik::Test {
+
+// Keeps every call, as "ShowMessage Freeing space...", "SetProgress 11", ...
+class CProgressRecorder : public IProgress {
+ public:
+  void SetProgress(int percent) override;
+  void ShowMessage(const wxString& text) override;
+  void SetStatus(const wxString& text) override;
+  void SetVersionText(const wxString& text) override;
+  void EnableUpdate(bool enable) override;
+
+  std::vector<std::string> calls;
+  // The texts of ShowMessage and SetStatus, in order, as the window's status line
+  // shows them one after the other.
+  std::vector<std::string> texts;
+  std::vector<std::string> Messages() const;  // ShowMessage texts only
+  // The last progress value before the nth (from 0) ShowMessage of text.
+  int ProgressBefore(const std::string& text, int nth = 0) const;
+  int LastProgress() const;
+};
+
+class UpdateTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the drum with these settings, connects, and waits for the versions.
+  void Connect(Sim::CSimSettings settings = {});
+  // Presses Update and waits until the engine is no longer busy.
+  void Update();
+  // Waits until the engine is neither busy nor waiting for the drum.
+  bool Settle(std::chrono::milliseconds limit = std::chrono::seconds(120));
+  Sim::CSimInstrument& Drum() { return drum_->Instrument(); }
+  // Frames the host sent, as "protocol type" pairs, e.g. "7 0" for CQryVersion.
+  std::vector<std::string> Sent() const { return sent_; }
+
+  const CBinResource image_;
+  std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
+  std::unique_ptr<Sim::CVirtualDrum> drum_;
+  CProgressRecorder progress_;
+  CPort port_;
+  std::unique_ptr<CUpdateEngine> engine_;
+  std::vector<std::string> sent_;
+};
+
+}  // namespace Drovik::Test

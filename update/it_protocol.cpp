@@ -1,0 +1,369 @@
+#include "update/it_protocol.h"
+
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "protocol/timing.h"
+
+using namespace Haln::Protocol::IT;
+
+namespace {
+
+// 16 characters each: the drum's text line.
+constexpr const char* kErasingText = "Erasing...      ";
+constexpr const char* kReceivingText = "Receiving...    ";
+
+// The drum's bar: erasing fills 0 to 29 (100 / 30), sending 30 to 100
+// (100 / 70, after 30).
+constexpr double kEraseDisplayDivisor = 3.3333333333333335;
+constexpr double kSendDisplayDivisor = 1.4285714285714286;
+constexpr double kSendDisplayStart = 30;
+
+// A port that codes payloads into 7-bit bytes.
+constexpr uint32_t kCodedPortType = 1;
+// The size of a data request's 32-bit length field: coded, ceil(32 / 7)
+// bytes; plain, 4.
+constexpr int64_t kCodedLengthSize = 5;
+constexpr int64_t kPlainLengthSize = 4;
+
+// The largest data block that fills the port's largest frame.
+uint32_t BlockSizeOf(const Haln::Port::CPortBase& port) {
+  const int64_t message = port.MaxMessageSize();
+  const int64_t header = port.HeaderSize();
+  const int64_t trailer = port.TrailerSize();
+  const int64_t size = port.PortType() == kCodedPortType
+                           ? (message - (header + kCodedLengthSize + trailer)) * 7 / 8
+                           : message - (trailer + header + kPlainLengthSize);
+  // A port too small for a single data byte would never get a section across:
+  // it gets one byte a request instead.
+  return static_cast<uint32_t>(std::clamp<int64_t>(size, 1, CITProtocol::kMaxBlockSize));
+}
+
+uint16_t BlockSum(const uint8_t* data, uint32_t size) {
+  uint16_t sum = 0;
+  for (uint32_t i = 0; i < size; ++i) sum = static_cast<uint16_t>(sum + data[i]);
+  return sum;
+}
+
+}  // namespace
+
+CITProtocol::CITProtocol(CPort* port, IITFinish* owner, IProgress* progress, uint8_t* sendStorage,
+                         uint32_t sendSize, bool display)
+    : CITBase(port, Haln::Port::kITVersion),
+      progress_(progress),
+      owner_(owner),
+      port_(port),
+      blockSize_(BlockSizeOf(*port)),
+      sendStorage_(sendStorage),
+      sendSize_(sendSize),
+      display_(display),
+      meter_(std::make_unique<CProgressMeter>(progress)) {
+  blockStorage_ = std::make_unique<uint8_t[]>(blockSize_);
+}
+
+// Unregistered first, so that no reply reaches a driver being taken apart.
+CITProtocol::~CITProtocol() {
+  port_->Unregister(this);
+  blockStorage_.reset();
+  displayClient_.reset();
+  sections_.reset();
+  meter_.reset();
+  StopTimeout();
+}
+
+bool CITProtocol::StartTransfer(const CImageHeader& image) {
+  sections_ = std::make_unique<SectionTable>(MakeSectionTable(image));
+  meter_->Reset();
+  for (uint32_t i = 0; i < sections_->count; ++i) {
+    const SectionInfo& section = sections_->sections[i];
+    // Erasing is cheap next to sending: an eighth of the weight.
+    if (section.memory == kMemoryCode) meter_->AddPhase(section.size / 8);
+    meter_->AddPhase(section.size);
+  }
+  if (display_) {
+    state_ = kAwaitDisplay;
+    // The old client goes first: unregistering empties the display's slot,
+    // whoever holds it.
+    displayClient_.reset();
+    displayClient_ = std::make_unique<Efra::Protocol::UI::CUIProtocol>(port_, this);
+    // The client guards its own requests and fails silently: should the
+    // display never answer, the driver keeps waiting here.
+    displayClient_->QueryInfo();
+  } else {
+    QueryMemory();
+  }
+  return true;
+}
+
+void CITProtocol::OnInfoRecevied(bool, uint32_t count,
+                                 const Haln::Protocol::UI::DisplayItem* items) {
+  displayText_ = false;
+  for (uint32_t i = 0; items != nullptr && i < count; ++i) {
+    if (items[i].kind == 0) displayText_ = true;
+  }
+  if (state_ != kAwaitDisplay) {
+    return Fail(wxString::Format("Unexpected OnInfoRecevied. State seems broken (%d).", state_));
+  }
+  // A display that refuses to be opened does not hold the transfer up.
+  if (displayClient_->Begin() != Efra::Protocol::UI::CUIProtocol::kOk) QueryMemory();
+}
+
+void CITProtocol::AfterUIBegin(bool) {
+  if (state_ != kAwaitDisplay) {
+    return Fail(wxString::Format("Unexpected AfterUIBegin. State seems broken (%d).", state_));
+  }
+  QueryMemory();
+}
+
+void CITProtocol::AfterUIEnd(bool) {
+  owner_->ITProtocolFinished(sections_ != nullptr && sections_->done);
+}
+
+void CITProtocol::QueryMemory() {
+  CQryInfo message(this);
+  Transmit(message);
+  state_ = kAwaitInfo;
+}
+
+void CITProtocol::OnRpyInfo(const CRpyInfo& message) {
+  StopTimeout();
+  if (state_ != kAwaitInfo) {
+    return Fail(wxString::Format("Unexpected CRpyInfo message. State seems broken (%d).", state_));
+  }
+  const CMemoryDescription& flash = message.descriptions[0];
+  memory_ = flash.entries[0];
+  if (flash.count == 0) return Fail();
+  // Every block number is a quotient by it.
+  if (memory_.eraseBlockSize == 0) {
+    return Fail("ERROR: The drum reported an erase block size of 0.");
+  }
+  // An image without a section has nothing to erase or send: it is all there.
+  if (sections_->count == 0) {
+    sections_->done = true;
+    state_ = kAwaitXfrEnd;
+    return Finish();
+  }
+  if (display_ && displayText_) {
+    state_ = kShowEraseText;
+    displayClient_->SetText(kErasingText);
+    AfterUIText();
+  } else if (display_) {
+    state_ = kShowEraseStart;
+    displayClient_->SetProgress(0);
+    AfterUIProgress();
+  } else {
+    // The first section is erased whatever its memory.
+    StartErasing();
+  }
+}
+
+void CITProtocol::StartErasing() {
+  const SectionInfo& section = Current();
+  erased_ = 0;
+  eraseCount_ = section.EraseBlockCount(memory_.eraseBlockSize);
+  SendErase(section.FirstEraseBlock(memory_.eraseBlockSize));
+  progress_->ShowMessage("Freeing space...");
+  meter_->Report(0);
+  state_ = kAwaitErase;
+}
+
+void CITProtocol::NextEraseRequest() {
+  SendErase(Current().FirstEraseBlock(memory_.eraseBlockSize) + erased_);
+  state_ = kAwaitErase;
+}
+
+// Every request names the section's own memory: a data section erased as the
+// first one is erased in data memory throughout.
+void CITProtocol::SendErase(uint32_t block) {
+  const SectionInfo& section = Current();
+  CReqErase message(this);
+  message.memory = section.memory;
+  message.index = static_cast<uint16_t>(section.index);
+  message.block = block;
+  Transmit(message);
+}
+
+void CITProtocol::OnAckErase(const CAckErase& message) {
+  StopTimeout();
+  if (state_ != kAwaitErase) {
+    return Fail(wxString::Format("Unexpected CAckErase message. State seems broken (%d).", state_));
+  }
+  if (message.status != kStatusOk) return Fail();
+  ++erased_;
+  if (erased_ < eraseCount_) {
+    const uint32_t percent = static_cast<uint32_t>(uint64_t{erased_} * 100 / eraseCount_);
+    meter_->Report(percent);
+    if (display_) {
+      state_ = kShowEraseProgress;
+      displayClient_->SetProgress(static_cast<uint32_t>(percent / kEraseDisplayDivisor));
+      AfterUIProgress();
+    } else {
+      NextEraseRequest();
+    }
+    return;
+  }
+  meter_->Report(100);
+  meter_->NextPhase();
+  Current().ready = true;
+  // The drum needs a moment after erasing before it takes data.
+  wxMilliSleep(Drovik::Timings().erasePauseMs);
+  if (display_ && displayText_) {
+    state_ = kShowReceiveText;
+    displayClient_->SetText(kReceivingText);
+    AfterUIText();
+  } else {
+    NextStep();
+  }
+}
+
+void CITProtocol::NextStep() {
+  if (Current().ready) {
+    Announce();
+  } else {
+    StartErasing();
+  }
+}
+
+void CITProtocol::Announce() {
+  const SectionInfo& section = Current();
+  progress_->ShowMessage("Sending update...");
+  CReqXfrBegin message(this);
+  message.memory = section.memory;
+  message.index = static_cast<uint16_t>(section.index);
+  message.address = section.address;
+  message.size = section.size;
+  Transmit(message);
+  state_ = kAwaitXfrBegin;
+}
+
+void CITProtocol::OnAckXfrBegin(const CAckXfrBegin& message) {
+  StopTimeout();
+  if (state_ != kAwaitXfrBegin) {
+    return Fail(
+        wxString::Format("Unexpected CAckXfrBegin message. State seems broken (%d).", state_));
+  }
+  if (message.status != kStatusOk) return Fail("ERROR: Unable to initiate data transfer.");
+  state_ = kAwaitXfrData;
+  StartTimeout(Drovik::Timings().transferTimeoutMs);
+  // The first block goes out by the same path as every later one.
+  CAckXfrData first(this);
+  first.status = kStatusOk;
+  OnAckXfrData(first);
+}
+
+void CITProtocol::OnAckXfrData(const CAckXfrData& message) {
+  StopTimeout();
+  if (state_ != kAwaitXfrData) {
+    return Fail(
+        wxString::Format("Unexpected CAckXfrData message. State seems broken (%d).", state_));
+  }
+  if (message.status != kStatusOk) return Fail();
+  const SectionInfo& section = Current();
+  // Of a section without bytes there is nothing left to send.
+  const double percent = section.size == 0 ? 100.0 : section.sent * 100.0 / section.size;
+  meter_->Report(percent);
+  if (display_) {
+    state_ = kShowTransferProgress;
+    displayClient_->SetProgress(
+        static_cast<uint32_t>(percent / kSendDisplayDivisor + kSendDisplayStart));
+    AfterUIProgress();
+  } else {
+    NextDataBlock();
+  }
+}
+
+void CITProtocol::NextDataBlock() {
+  SectionInfo& section = Current();
+  const int64_t remaining = int64_t{section.size} - section.sent;
+  if (remaining > 0) {
+    const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(remaining, blockSize_));
+    std::memcpy(blockStorage_.get(), section.data + section.sent, n);
+    section.sum += BlockSum(blockStorage_.get(), n);
+    section.sent += n;
+    CReqXfrData data(this);
+    data.length = n;
+    data.data = blockStorage_.get();
+    Transmit(data);
+    state_ = kAwaitXfrData;
+    return;
+  }
+  meter_->NextPhase();
+  CReqXfrEnd end(this);
+  end.checksum = static_cast<uint16_t>(section.sum);
+  Transmit(end);
+  state_ = kAwaitXfrEnd;
+}
+
+void CITProtocol::OnAckXfrEnd(const CAckXfrEnd& message) {
+  StopTimeout();
+  if (state_ != kAwaitXfrEnd) {
+    return Fail(
+        wxString::Format("Unexpected CAckXfrEnd message. State seems broken (%d).", state_));
+  }
+  if (message.status != kStatusOk) return Fail();
+  ++sections_->current;
+  sections_->done = sections_->current >= sections_->count;
+  if (sections_->done) return Finish();
+  NextStep();
+}
+
+// The display is given back before the owner hears of the end; a display
+// that refuses is not waited for.
+void CITProtocol::Finish() {
+  if (display_ && displayClient_->End() == Efra::Protocol::UI::CUIProtocol::kOk) return;
+  owner_->ITProtocolFinished(sections_->done);
+}
+
+void CITProtocol::AfterUIText() {
+  switch (state_) {
+    case kShowEraseText:
+      state_ = kShowEraseStart;
+      displayClient_->SetProgress(0);
+      return AfterUIProgress();
+    case kShowReceiveText: return NextStep();
+    default:
+      return Fail(wxString::Format("Unexpected AfterUIText. State seems broken (%d).", state_));
+  }
+}
+
+void CITProtocol::AfterUIProgress() {
+  switch (state_) {
+    case kShowEraseStart: return StartErasing();
+    case kShowEraseProgress: return NextEraseRequest();
+    case kShowTransferProgress: return NextDataBlock();
+    default: return Fail("ERROR: Progress sending failed");
+  }
+}
+
+void CITProtocol::OnAckReset(const CAckReset&) {
+  StopTimeout();
+}
+
+void CITProtocol::OnTimeout() {
+  state_ = kFailed;
+  progress_->ShowMessage("ERROR: Timeout: No reply from drum. Please try again.");
+  if (sections_ != nullptr) sections_->done = false;
+}
+
+void CITProtocol::OnError(uint32_t code) {
+  Fail(
+      wxString::Format("CITProtocol::OnError %d (%s)", static_cast<int>(code), GetErrorText(code)));
+}
+
+void CITProtocol::Transmit(Haln::Port::CMsgBase& message) {
+  Haln::Port::CMsgBuffer buffer(sendStorage_, sendSize_ * 8);
+  message.Encode(buffer);
+  Send(buffer);
+  StartTimeout(Drovik::Timings().transferTimeoutMs);
+}
+
+void CITProtocol::Fail() {
+  state_ = kFailed;
+}
+
+void CITProtocol::Fail(const wxString& text) {
+  progress_->ShowMessage(text);
+  state_ = kFailed;
+}

@@ -1,0 +1,25 @@
+#include "update/port.h"
+
+CPort::~CPort() {
+  Efra::Port::CPortMIDI::SetStream(nullptr);
+  stream_.reset();
+}
+
+void CPort::SetStream(std::unique_ptr<Efra::MIDI::CStream> stream) {
+  stream_ = std::move(stream);
+  Efra::Port::CPortMIDI::SetStream(stream_.get());
+}
+
+int32_t CPort::Send(Haln::Port::CProtocolBase* protocol, Haln::Port::CMsgBuffer& buffer) {
+  if (trace_) trace_(true, buffer.GetData(), buffer.GetPos() / 8);
+  return CPortMIDI::Send(protocol, buffer);
+}
+
+void CPort::OnSysEx(Efra::MIDI::CEventSysEx& event) {
+  if (trace_) {
+    int32_t length = 0;
+    const uint8_t* data = event.GetData(&length);
+    trace_(false, data, static_cast<size_t>(length));
+  }
+  CPortMIDI::OnSysEx(event);
+}

@@ -1,0 +1,44 @@
+// The application's port: the SysEx port of the drum's device number, with
+// frames of at most 128 bytes, owning the MIDI stream it sends through.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "port/port_midi.h"
+
+class CPort : public Efra::Port::CPortMIDI {
+ public:
+  static constexpr uint8_t kDevice = Haln::Port::kDrumDevice;
+
+  // The one device behind the port, as messages name it.
+  class CDevice {
+   public:
+    const char* GetName() const { return "Device"; }
+  };
+
+  // Sees every frame sent (out true) and every SysEx message received, as
+  // bytes, before the port acts on it.
+  using Trace = std::function<void(bool out, const uint8_t* data, size_t size)>;
+
+  CPort() : CPortMIDI(kDevice) {}
+  // Deletes the stream before the port itself goes.
+  ~CPort() override;
+
+  // Takes the stream over; it lives as long as the port.
+  void SetStream(std::unique_ptr<Efra::MIDI::CStream> stream);
+  uint32_t MaxMessageSize() const override { return 128; }
+  virtual bool IsConnected() { return true; }
+  const CDevice& GetDevice() const { return device_; }
+
+  void SetTrace(Trace trace) { trace_ = std::move(trace); }
+  int32_t Send(Haln::Port::CProtocolBase* protocol, Haln::Port::CMsgBuffer& buffer) override;
+
+ protected:
+  void OnSysEx(Efra::MIDI::CEventSysEx& event) override;
+
+ private:
+  std::unique_ptr<Efra::MIDI::CStream> stream_;
+  CDevice device_;
+  Trace trace_;
+};

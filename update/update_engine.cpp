@@ -1,0 +1,263 @@
+#include "update/update_engine.h"
+
+#include <wx/utils.h>
+
+#include "protocol/timing.h"
+#include "update/it_protocol.h"
+#include "update/update_finished.h"
+
+using namespace Haln::Protocol::Ctrl;
+using Drovik::Timings;
+
+namespace {
+
+// Codes that a restarting or idle drum may cause without anything being wrong.
+bool Harmless(uint32_t code) {
+  return code == 19 || code == 21;
+}
+
+}  // namespace
+
+CUpdateEngine::CUpdateEngine(IProgress* progress, CPort* port)
+    : CCtrlBase(port), progress_(progress), port_(port) {
+  rebootClock_.Start();
+  port_->Register(this);
+  state_ = kIdle;
+}
+
+// The driver unregisters itself and deletes its display client; the timer
+// goes last, with the base.
+CUpdateEngine::~CUpdateEngine() {
+  port_->Unregister(this);
+  image_.reset();
+  sendStorage_.reset();
+  driver_.reset();
+}
+
+wxString CUpdateEngine::FormatVersion(uint16_t version, uint16_t build) {
+  const wxString withBuild = version % 2 != 0 ? wxString::Format(", build %d", build) : wxString();
+  return wxString::Format("v%.2f%s", version / 100.0, withBuild);
+}
+
+bool CUpdateEngine::Prepare() {
+  if (state_ != kIdle) {
+    progress_->ShowMessage("Cannot process files if not idle.");
+    return false;
+  }
+  if (!port_->IsConnected()) return false;
+  sendSize_ = port_->MaxMessageSize();
+  sendStorage_ = std::make_unique<uint8_t[]>(sendSize_);
+  return true;
+}
+
+void CUpdateEngine::SendMessage(Haln::Port::CMsgBase& message) {
+  Haln::Port::CMsgBuffer buffer(sendStorage_.get(), sendSize_ * 8);
+  message.Encode(buffer);
+  Send(buffer);
+}
+
+void CUpdateEngine::Ask(int state, Haln::Port::CMsgBase&& query) {
+  SendMessage(query);
+  state_ = state;
+  StartTimeout(Timings().controlTimeoutMs);
+}
+
+void CUpdateEngine::Fail(const wxString& text) {
+  progress_->ShowMessage(text);
+  state_ = kFailed;
+}
+
+// The instrument restarting: the thread waits, as the drum cannot answer yet.
+void CUpdateEngine::Pause() const {
+  wxMilliSleep(Timings().rebootPauseMs);
+}
+
+bool CUpdateEngine::CheckImage(const uint8_t* data, uint32_t size) {
+  const CImageHeader image(data, size);
+  if (!image.IsValid()) {
+    progress_->SetStatus("ERROR: Resource PNC-file does not validate.");
+    progress_->ShowMessage("ERROR: Resource PNC-file does note validate.");
+    return false;
+  }
+  expectedVersion_ = static_cast<uint16_t>(image.GetVersion(0));
+  expectedBuild_ = static_cast<uint16_t>(image.GetBuild(0));
+  progress_->SetVersionText(FormatVersion(expectedVersion_, expectedBuild_));
+  return true;
+}
+
+void CUpdateEngine::DeviceConnected() {
+  switch (state_) {
+    case kIdle: Prepare(); return Ask(kQueryOSVersion, CQryVersionSpec(this, kComponentFirmware));
+    case kRebootingToUpdate: return Ask(kCheckUpdateMode, CQryVersion(this));
+    case kWaitingForOS: return Ask(kVerifyOS, CQryVersion(this));
+    default: state_ = kFailed;
+  }
+}
+
+// The MIDI port cannot see the drum go away, so the engine calls this itself
+// right after asking for a reboot.
+void CUpdateEngine::DeviceDisconnected() {
+  switch (state_) {
+    case kIdle:
+      progress_->ShowMessage(wxString::Format("%s disconnected.", DeviceName()));
+      progress_->EnableUpdate(false);
+      return;
+    case kRebootRequested:
+      progress_->ShowMessage("Rebooting to update mode...");
+      state_ = kRebootingToUpdate;
+      if (WatchesDisconnects()) {
+        Pause();
+        OnConnect();
+      }
+      return;
+    case kRestarting:
+      progress_->ShowMessage("Waiting for reboot to complete...");
+      state_ = kWaitingForOS;
+      if (WatchesDisconnects()) {
+        Pause();
+        rebootClock_.Start();
+        OnConnect();
+      }
+      return;
+    default: Fail(wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
+  }
+}
+
+void CUpdateEngine::OnRpyVersionSpec(const CRpyVersionSpec& message) {
+  StopTimeout();
+  const bool known = message.status != kVersionSpecUnknown;
+  if (state_ == kQueryOSVersion) {
+    if (!known) progress_->SetStatus("Connected, but unable to get OS version and build.");
+    osVersion_ = known ? message.GetVersion() : 0xFFFF;
+    osBuild_ = known ? message.GetBuild() : 0xFFFF;
+    Ask(kQueryBootVersion, CQryVersionSpec(this, kComponentBootLoader));
+  } else if (state_ == kQueryBootVersion) {
+    if (known) {
+      bootVersion_ = message.GetVersion();
+      bootBuild_ = message.GetBuild();
+    } else {
+      progress_->SetStatus("Connected, but unable to get boot version and build.");
+    }
+    state_ = kIdle;
+    progress_->EnableUpdate(true);
+    if (osVersion_ != 0xFFFF && osBuild_ != 0xFFFF) {
+      progress_->SetStatus(
+          wxString::Format("Your current OS is %s.", FormatVersion(osVersion_, osBuild_)));
+    }
+  }
+}
+
+bool CUpdateEngine::StartUpdate(const uint8_t* data, uint32_t size) {
+  if (!Prepare()) return false;
+  image_ = std::make_unique<CImageHeader>(data, size);
+  if (!image_->IsValid()) {
+    progress_->SetStatus("ERROR: Resource PNC-file does not validate.");
+    progress_->ShowMessage("ERROR: Resource PNC-file does note validate.");
+    return false;
+  }
+  action_ = kInstallImage;
+  rebootAttempts_ = 0;
+  Ask(kCheckUpdateMode, CQryVersion(this));
+  return true;
+}
+
+void CUpdateEngine::OnRpyVersion(const CRpyVersion& message) {
+  StopTimeout();
+  switch (state_) {
+    case kCheckUpdateMode: return CheckUpdateMode(message);
+    case kVerifyOS: return VerifyOS(message);
+    default:
+      Fail(wxString::Format("Unexpected CRpyVersion message. State seems broken (%d).", state_));
+  }
+}
+
+void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {
+  if (message.mode == kModeUpdate) return Ask(kQueryProtocols, CQryProtocol(this));
+  if (rebootAttempts_ != 0) {
+    return Fail("ERROR: Synth is still not in update mode after reboot.");
+  }
+  SendMessage(CReqReboot(this, kModeUpdate));
+  ++rebootAttempts_;
+  state_ = kRebootRequested;
+  if (WatchesDisconnects()) OnDisconnect();
+}
+
+void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
+  StopTimeout();
+  if (state_ != kQueryProtocols) {
+    return Fail(
+        wxString::Format("Unexpected CRpyProtocol message. State seems broken (%d).", state_));
+  }
+  if (!message.HasProtocol(Haln::Port::kITProtocol)) {
+    return Fail("ERROR: Instrument does not support IT-protocol.");
+  }
+  display_ = message.HasProtocol(Haln::Port::kUIProtocol) &&
+             message.GetVersion(Haln::Port::kUIProtocol) == Haln::Port::kUIVersion;
+  state_ = kCreatingDriver;
+  rebootAttempts_ = 0;
+  driver_.reset();
+  driver_ = std::make_unique<CITProtocol>(port_, this, progress_, sendStorage_.get(), sendSize_,
+                                          display_);
+  port_->Register(driver_.get());
+  state_ = kTransferring;
+  if (action_ == kInstallImage) driver_->StartTransfer(*image_);
+}
+
+void CUpdateEngine::ITProtocolFinished(bool done) {
+  if (state_ != kTransferring) {
+    return Fail(
+        wxString::Format("Unexpected ITProtocolFinished. State seems broken (%d).", state_));
+  }
+  if (!done) {
+    state_ = kFailed;
+    return;
+  }
+  progress_->ShowMessage("Restarting...");
+  SendMessage(CReqReboot(this, kModeNormal));
+  state_ = kRestarting;
+  if (WatchesDisconnects()) OnDisconnect();
+}
+
+void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
+  if (message.mode != kModeNormal) {
+    return Fail("ERROR: Instrument did not boot into OS after update.");
+  }
+  if (message.version != expectedVersion_ || message.build != expectedBuild_) {
+    return Fail(wxString::Format("ERROR: Update seems to have failed. %s has version %d, build %d",
+                                 DeviceName(), message.version, message.build));
+  }
+  progress_->ShowMessage("Update completed successfully.");
+  progress_->SetProgress(100);
+  state_ = kIdle;
+  UpdateFinished();
+}
+
+void CUpdateEngine::CodeSectionStarted(uint32_t value) {
+  CReqBoot boot(this);
+  boot.value = value;
+  SendMessage(boot);
+  progress_->ShowMessage("BIN-file code section started.");
+  state_ = kIdle;
+}
+
+// After the final reboot the drum may take a while: ask again while the
+// window lasts.
+void CUpdateEngine::OnTimeout() {
+  if (state_ == kVerifyOS && rebootClock_.Time() <= Timings().rebootWindowMs) {
+    progress_->ShowMessage("Waiting for reboot to complete...");
+    state_ = kWaitingForOS;
+    if (WatchesDisconnects()) {
+      Pause();
+      OnConnect();
+    }
+    return;
+  }
+  Fail("ERROR: Timeout: No reply from drum. Please try again.");
+}
+
+void CUpdateEngine::OnError(uint32_t code) {
+  const bool quiet =
+      state_ == kIdle || state_ == kFailed || state_ == kRebootRequested || state_ == kRestarting;
+  if (quiet && Harmless(code)) return;
+  Fail(wxString::Format("CtrlProtocol::OnError %d (%s)", code, GetErrorText(code)));
+}

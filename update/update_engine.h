@@ -1,0 +1,111 @@
+// Sequences a whole update: the drum's versions after connecting; then the
+// reboot into update mode, the protocol check, the transfer, the reboot into
+// the new OS and the check of its version. Every step is reported through
+// IProgress; every question to the drum is guarded by a time-out.
+#pragma once
+
+#include <wx/stopwatch.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "protocol/ctrl/ctrl_base.h"
+#include "protocol/timeout_handler.h"
+#include "update/image_header.h"
+#include "update/it_finish.h"
+#include "update/port.h"
+#include "update/progress.h"
+
+class CITProtocol;
+
+class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
+                      public IITFinish,
+                      public Efra::Port::CTimeoutHandler {
+ public:
+  // The numbers appear in the "State seems broken" texts.
+  enum State {
+    kIdle = 0,
+    kFailed = 1,
+    kQueryBootVersion = 5,
+    kQueryOSVersion = 6,
+    kCheckUpdateMode = 7,
+    kRebootingToUpdate = 8,
+    kRebootRequested = 9,
+    kQueryProtocols = 10,
+    kCreatingDriver = 11,
+    kTransferring = 12,
+    kVerifyOS = 14,
+    kRestarting = 15,
+    kWaitingForOS = 16,
+  };
+  static constexpr int kInstallImage = 2;
+
+  // Registers itself with the port, which it does not own.
+  CUpdateEngine(IProgress* progress, CPort* port);
+  ~CUpdateEngine() override;
+
+  // The start-up check of the built-in image; shows its version.
+  bool CheckImage(const uint8_t* data, uint32_t size);
+  // The Update button: true when the update has started.
+  bool StartUpdate(const uint8_t* data, uint32_t size);
+  // False only in Idle and Failed.
+  bool IsBusy() const { return state_ != kIdle && state_ != kFailed; }
+  int GetState() const { return state_; }
+
+  // "v1.24"; an odd version adds its build: "v1.25, build 7".
+  static wxString FormatVersion(uint16_t version, uint16_t build);
+
+  void OnConnect() override { DeviceConnected(); }
+  void OnDisconnect() override { DeviceDisconnected(); }
+  void OnError(uint32_t code) override;
+
+  void OnReqSetSerial(const Haln::Protocol::Ctrl::CReqSetSerial&) override {}
+  void OnQryVersionSpec(const Haln::Protocol::Ctrl::CQryVersionSpec&) override {}
+  void OnReqBoot(const Haln::Protocol::Ctrl::CReqBoot&) override {}
+  void OnReqReboot(const Haln::Protocol::Ctrl::CReqReboot&) override {}
+  void OnQryProtocol(const Haln::Protocol::Ctrl::CQryProtocol&) override {}
+  void OnQryVersion(const Haln::Protocol::Ctrl::CQryVersion&) override {}
+  void OnAckSetSerial(const Haln::Protocol::Ctrl::CAckSetSerial&) override {}
+  void OnRpyVersionSpec(const Haln::Protocol::Ctrl::CRpyVersionSpec& message) override;
+  void OnRpyProtocol(const Haln::Protocol::Ctrl::CRpyProtocol& message) override;
+  void OnRpyVersion(const Haln::Protocol::Ctrl::CRpyVersion& message) override;
+
+  virtual void DeviceConnected();
+  virtual void DeviceDisconnected();
+
+  void ITProtocolFinished(bool done) override;
+  void CodeSectionStarted(uint32_t value) override;
+
+  void OnTimeout() override;
+
+ private:
+  bool Prepare();
+  void SendMessage(Haln::Port::CMsgBase&& message) { SendMessage(message); }
+  void SendMessage(Haln::Port::CMsgBase& message);
+  // Sends a question and waits for its reply in state, under the control time-out.
+  void Ask(int state, Haln::Port::CMsgBase&& query);
+  void CheckUpdateMode(const Haln::Protocol::Ctrl::CRpyVersion& message);
+  void VerifyOS(const Haln::Protocol::Ctrl::CRpyVersion& message);
+  void Fail(const wxString& text);
+  void Pause() const;
+  bool WatchesDisconnects() const { return port_->PortType() == 1; }
+  const char* DeviceName() const { return port_->GetDevice().GetName(); }
+
+  int action_ = 0;
+  bool display_ = false;
+  uint16_t osVersion_ = 0;
+  uint16_t osBuild_ = 0;
+  uint16_t bootVersion_ = 0;
+  uint16_t bootBuild_ = 0;
+  int state_ = kFailed;
+  IProgress* progress_;
+  std::unique_ptr<CImageHeader> image_;
+  CPort* port_;
+  std::unique_ptr<CITProtocol> driver_;
+  int rebootAttempts_ = 0;
+  uint16_t expectedBuild_ = 0;
+  uint16_t expectedVersion_ = 0;
+  uint32_t sendSize_ = 0;
+  std::unique_ptr<uint8_t[]> sendStorage_;
+  wxStopWatch rebootClock_;
+};
