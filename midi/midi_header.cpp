@@ -2,7 +2,8 @@
 
 namespace Efra::MIDI {
 
-CMIDIHeader::CMIDIHeader(uint32_t size) : storage_(std::make_unique<uint8_t[]>(size)) {
+// The driver writes the bytes before anyone reads them: no need to clear them.
+CMIDIHeader::CMIDIHeader(uint32_t size) : storage_(new uint8_t[size]) {
   header.data = storage_.get();
   header.bufferLength = size;
 }
