@@ -26,21 +26,22 @@ CSimInstrument::CSimInstrument(CSimSettings settings, const uint8_t* image, uint
 
 CSimInstrument::~CSimInstrument() = default;
 
+// The drum answers on the thread that brings the message, as a device answers
+// on its own time: one lock keeps it whole against its restarts.
 void CSimInstrument::OnHostMessage(std::vector<uint8_t> message) {
-  thread_.Post([this, message = std::move(message)] { Handle(message); });
+  std::lock_guard<std::mutex> lock(mutex_);
+  Handle(message);
 }
 
 void CSimInstrument::SetDisplayListener(std::function<void(const std::string&)> listener) {
-  thread_.RunAndWait([&] { displayListener_ = std::move(listener); });
+  std::lock_guard<std::mutex> lock(mutex_);
+  displayListener_ = std::move(listener);
 }
 
 CSimSummary CSimInstrument::Summary() {
-  CSimSummary summary;
-  thread_.RunAndWait([&] {
-    summary = {framesReceived_, framesSent_,       flash_.BytesWritten(), FlashHoldsImage(),
-               ReportedMode(),  ReportedVersion(), ReportedBuild()};
-  });
-  return summary;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return {framesReceived_, framesSent_,       flash_.BytesWritten(), FlashHoldsImage(),
+          ReportedMode(),  ReportedVersion(), ReportedBuild()};
 }
 
 uint16_t CSimInstrument::ReportedVersion() const {
@@ -68,8 +69,12 @@ void CSimInstrument::Reboot(uint32_t mode) {
   display_.Reset();
   const uint32_t into = mode & 0x7F;
   const bool slow = into == kModeNormal && settings_.faults.osRebootMs.has_value();
-  thread_.Post([this, into] { FinishReboot(into); },
-               std::chrono::milliseconds(slow ? *settings_.faults.osRebootMs : settings_.rebootMs));
+  thread_.Post(
+      [this, into] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FinishReboot(into);
+      },
+      std::chrono::milliseconds(slow ? *settings_.faults.osRebootMs : settings_.rebootMs));
 }
 
 void CSimInstrument::FinishReboot(uint32_t mode) {

@@ -1,12 +1,13 @@
 // The simulated Vantor Drovik: the instrument's side of the control,
 // image-transfer and display protocols over a flash model, with switchable
-// faults. Everything it does runs on a thread of its own; frames from the
-// host may be handed in from any thread.
+// faults. Frames from the host may be handed in from any thread; its restarts
+// run on a thread of its own.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ class CSimInstrument {
   CSimInstrument(const CSimInstrument&) = delete;
   CSimInstrument& operator=(const CSimInstrument&) = delete;
 
-  // A MIDI message from the host; any thread.
+  // A MIDI message from the host; any thread. The replies go out before it returns.
   void OnHostMessage(std::vector<uint8_t> message);
   // Receives what the drum's display shows whenever it changes; set before use.
   void SetDisplayListener(std::function<void(const std::string&)> listener);
@@ -98,6 +99,7 @@ class CSimInstrument {
   CSimControl control_;
   CSimTransfer transfer_;
   CSimDisplay display_;
+  std::mutex mutex_;                            // everything above, between messages and restarts
   Efra::MIDI::Driver::CCallbackThread thread_;  // last: stopped before the rest goes
 };
 

@@ -31,7 +31,7 @@ class CVirtualWire : public IOutputSink {
 }  // namespace
 
 void CVirtualDevice::SetEndpoint(IVirtualEndpoint* endpoint) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(endpointMutex_);
   endpoint_ = endpoint;
 }
 
@@ -76,13 +76,10 @@ void CVirtualDevice::FromHost(const uint8_t* data, size_t size) {
   const auto delay = fromHost_.Delay();
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
   auto pieces = fromHost_.Apply(std::vector<uint8_t>(data, data + size));
-  IVirtualEndpoint* endpoint;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    endpoint = endpoint_;
-  }
-  if (endpoint == nullptr) return;
-  for (const auto& piece : pieces) endpoint->OnHostMessage(piece);
+  // The endpoint may answer through SendToHost, which takes the other lock.
+  std::lock_guard<std::mutex> lock(endpointMutex_);
+  if (endpoint_ == nullptr) return;
+  for (const auto& piece : pieces) endpoint_->OnHostMessage(piece);
 }
 
 std::shared_ptr<CVirtualDevice> CVirtualDriver::AddDevice(const std::string& name,

@@ -24,7 +24,8 @@ class CVirtualDevice {
   explicit CVirtualDevice(std::string name) : name_(std::move(name)) {}
 
   const std::string& Name() const { return name_; }
-  // The endpoint must stay alive until it is replaced or the device is gone.
+  // The endpoint must stay alive until it is replaced or the device is gone;
+  // once this returns, the old endpoint is not called any more.
   void SetEndpoint(IVirtualEndpoint* endpoint);
   void SetFaults(const LinkFaults& toHost, const LinkFaults& fromHost);
 
@@ -41,6 +42,7 @@ class CVirtualDevice {
  private:
   const std::string name_;
   std::mutex mutex_;
+  std::mutex endpointMutex_;  // held while the endpoint is called
   IVirtualEndpoint* endpoint_ = nullptr;
   CInputPort* hostInput_ = nullptr;
   bool inputClaimed_ = false;
