@@ -1,57 +1,53 @@
-// drovik-update: the updater without a window. For now it lists the MIDI ports
-// that the update would be offered.
+// drovik-update: the updater without a window.
+#include <wx/init.h>
+
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/port_choice.h"
+#include "cli/simulated_drum.h"
+#include "cli/update_options.h"
+#include "cli/updater_app.h"
 #include "midi/driver/driver_selection.h"
-#include "midi/driver/midi_driver.h"
-#include "sim/virtual_drum.h"
+#include "protocol/timing.h"
 
 namespace {
 
-using Efra::MIDI::Driver::CurrentDriver;
-
-const char kUsage[] =
-    "Usage: drovik-update [--list] [--help] [--version]\n"
-    "Installs the built-in OS into a Vantor Drovik over MIDI.\n"
-    "\n"
-    "  --list     print the MIDI inputs and outputs\n"
-    "  --help     print this text\n"
-    "  --version  print the program's version\n"
-    "\n"
-    "DROVIK_MIDI_API chooses the MIDI system: alsa, jack or sim (the built-in\n"
-    "simulated drum); unset, ALSA is used when it can be opened, else JACK.\n";
-
-void PrintNames(const char* title, const std::vector<std::string>& names) {
-  std::printf("%s:\n", title);
-  if (names.empty()) std::printf("  (none)\n");
-  for (const auto& name : names) std::printf("  %s\n", name.c_str());
-}
+using namespace Drovik::Cli;
+namespace Driver = Efra::MIDI::Driver;
 
 int List() {
-  auto& driver = CurrentDriver();
+  auto& driver = Driver::CurrentDriver();
   const std::string problem = driver.Problem();
   if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
-  PrintNames("MIDI inputs", driver.InputNames());
-  PrintNames("MIDI outputs", driver.OutputNames());
+  std::fputs(PortList(driver.InputNames(), driver.OutputNames()).c_str(), stdout);
   return problem.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Efra::MIDI::Driver::SetSimulatedDevices(&Drovik::Sim::InstallSimulatedDrum);
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
+  CUpdateOptions options;
+  std::string error;
+  if (!ParseUpdateOptions(std::vector<std::string>(argv + 1, argv + argc), &ProcessEnvironment,
+                          options, error)) {
+    std::fprintf(stderr, "drovik-update: %s\n\n%s", error.c_str(), kUsage);
+    return 2;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("drovik-update %s\n", DROVIK_VERSION);
-    return 0;
+  switch (options.action) {
+    case Action::kHelp: std::fputs(kUsage, stdout); return 0;
+    case Action::kVersion: std::printf("drovik-update %s\n", DROVIK_VERSION); return 0;
+    default: break;
   }
-  if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--list") == 0)) return List();
-  std::fputs(kUsage, stderr);
-  return 2;
+  if (options.timeScale != 1) Drovik::ScaleTimings(options.timeScale);
+  Driver::SetSimulatedDevices(&InstallScaledSimulatedDrum);
+  if (options.simulate) Driver::UseDriver(Driver::ChooseDriver("sim").driver);
+  if (options.action == Action::kList) return List();
+
+  auto* app = new CUpdaterApp(options);
+  wxAppConsole::SetInstance(app);
+  wxInitializer toolkit;
+  if (!toolkit.IsOk()) return 1;
+  return app->Update();
 }

@@ -16,8 +16,9 @@ namespace Drovik::Test {
 class CJackServer {
  public:
   // Synchronous mode: the asynchronous dummy server drops MIDI events under
-  // load, which would make a lost frame the server's fault, not ours.
-  explicit CJackServer(int period = 64, int rate = 48000);
+  // load, which would make a lost frame the server's fault, not ours. Tests
+  // use 256 frames a period: at 64 a busy machine still makes it lose one.
+  explicit CJackServer(int period = 256, int rate = 48000);
   ~CJackServer();
   CJackServer(const CJackServer&) = delete;
   CJackServer& operator=(const CJackServer&) = delete;

@@ -1,0 +1,144 @@
+#include "cli/headless_update.h"
+
+#include <algorithm>
+
+#include "midi/midi_stream.h"
+#include "protocol/timing.h"
+
+namespace Drovik::Cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kWatchIntervalMs = 50;
+const char kCompleted[] = "Update completed successfully.";
+
+// The longest legitimate silence is one unanswered request before its
+// time-out speaks; three of them mean nothing will happen any more. A loaded
+// machine may stall a process for a moment, hence the floor.
+milliseconds StallLimit() {
+  return std::max(milliseconds(3 * Timings().transferTimeoutMs), milliseconds(5000));
+}
+
+// A 5-pin MIDI cable carries the whole image in some five minutes.
+constexpr std::chrono::hours kOverallLimit(1);
+
+long Seconds(milliseconds duration) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
+}
+
+}  // namespace
+
+CHeadlessUpdate::CHeadlessUpdate(CConsoleProgress& console, CTraceWriter* trace,
+                                 const CBinResource& image)
+    : console_(console), trace_(trace), image_(image), engine_(this, &port_) {
+  port_.SetTrace([this](bool out, const uint8_t* frame, size_t size) {
+    Touch();
+    if (trace_ != nullptr) trace_->Write(out, frame, size);
+  });
+  watch_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Watch(); });
+}
+
+int CHeadlessUpdate::Run(wxEventLoopBase& loop, const PortChoice& ports) {
+  loop_ = &loop;
+  if (Connect(ports)) loop.Run();
+  watch_.Stop();
+  return status_;
+}
+
+bool CHeadlessUpdate::Connect(const PortChoice& ports) {
+  if (!engine_.CheckImage(image_.GetData(), image_.GetSize())) {
+    Fail(EngineError());
+    return false;
+  }
+  auto stream = Efra::MIDI::CreateStream({ports.in, ports.out}, &port_, -1);
+  if (!stream || !stream->HasInput() || !stream->HasOutput()) {
+    const bool input = stream && stream->HasInput();
+    Fail("drovik-update: cannot open the MIDI " + std::string(input ? "output" : "input") + " \"" +
+         (input ? ports.out : ports.in) + "\"");
+    return false;
+  }
+  port_.SetStream(std::move(stream));
+  started_ = Clock::now();
+  Touch();
+  watch_.Start(kWatchIntervalMs);
+  engine_.OnConnect();
+  return true;
+}
+
+// Called once the versions are read, as the window enables its button then;
+// deferred, so that the engine finishes the step that enabled it first.
+void CHeadlessUpdate::PressUpdate() {
+  if (phase_ != Phase::kConnecting || engine_.GetState() != CUpdateEngine::kIdle) return;
+  phase_ = Phase::kUpdating;
+  if (!engine_.StartUpdate(image_.GetData(), image_.GetSize())) Fail(EngineError());
+}
+
+// The engine reports no failure of its own, and the transfer's failures do
+// not even reach the engine: every one of them shows an "ERROR: " text or
+// leaves the engine Failed, and the rest fall silent.
+void CHeadlessUpdate::Watch() {
+  if (phase_ == Phase::kOver) return;
+  if (engine_.GetState() == CUpdateEngine::kFailed || !console_.LastError().empty()) {
+    return Fail(EngineError());
+  }
+  const Clock::time_point now = Clock::now();
+  if (now - lastActivity_ > StallLimit()) {
+    return Fail("drovik-update: nothing sent or received for " +
+                std::to_string(Seconds(StallLimit())) + " s; the update has stopped");
+  }
+  if (now - started_ > kOverallLimit) {
+    Fail("drovik-update: the update has not finished within " +
+         std::to_string(std::chrono::minutes(kOverallLimit).count()) + " minutes");
+  }
+}
+
+void CHeadlessUpdate::UpdateFinished() {
+  if (phase_ != Phase::kUpdating) return;
+  if (!completed_) return Fail(EngineError());
+  phase_ = Phase::kOver;
+  status_ = 0;
+  loop_->Exit(0);
+}
+
+void CHeadlessUpdate::Fail(const std::string& text) {
+  phase_ = Phase::kOver;
+  status_ = 1;
+  failure_ = text;
+  if (loop_ != nullptr && loop_->IsRunning()) loop_->Exit(1);
+}
+
+std::string CHeadlessUpdate::EngineError() const {
+  if (!console_.LastError().empty()) return console_.LastError();
+  if (!console_.LastText().empty()) return console_.LastText();
+  return "drovik-update: the update failed";
+}
+
+void CHeadlessUpdate::SetProgress(int percent) {
+  Touch();
+  console_.SetProgress(percent);
+}
+
+void CHeadlessUpdate::ShowMessage(const wxString& text) {
+  Touch();
+  if (text == kCompleted) completed_ = true;
+  console_.ShowMessage(text);
+}
+
+void CHeadlessUpdate::SetStatus(const wxString& text) {
+  Touch();
+  console_.SetStatus(text);
+}
+
+void CHeadlessUpdate::SetVersionText(const wxString& text) {
+  console_.SetVersionText(text);
+}
+
+void CHeadlessUpdate::EnableUpdate(bool enable) {
+  Touch();
+  console_.EnableUpdate(enable);
+  if (enable && phase_ == Phase::kConnecting) deferred_.CallAfter([this] { PressUpdate(); });
+}
+
+}  // namespace Drovik::Cli

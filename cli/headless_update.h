@@ -1,0 +1,72 @@
+// One update without a window: connects to the drum, presses Update as soon
+// as the window would let the user, and watches the engine to its end.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <string>
+
+#include "cli/console_progress.h"
+#include "cli/port_choice.h"
+#include "cli/trace_writer.h"
+#include "update/bin_resource.h"
+#include "update/port.h"
+#include "update/update_engine.h"
+
+namespace Drovik::Cli {
+
+// What the engine is given as the window: it passes everything on to the
+// console and notes what the run depends on.
+class CHeadlessUpdate final : public IProgress {
+ public:
+  // trace may be null. The image must outlive the run.
+  CHeadlessUpdate(CConsoleProgress& console, CTraceWriter* trace, const CBinResource& image);
+  CHeadlessUpdate(const CHeadlessUpdate&) = delete;
+  CHeadlessUpdate& operator=(const CHeadlessUpdate&) = delete;
+
+  // Runs the update on the active loop until it succeeds or fails: 0 when the
+  // drum runs the new OS, else 1 with the reason in Failure().
+  int Run(wxEventLoopBase& loop, const PortChoice& ports);
+  const std::string& Failure() const { return failure_; }
+
+  // The engine has verified the new OS; from the application object.
+  void UpdateFinished();
+
+  void SetProgress(int percent) override;
+  void ShowMessage(const wxString& text) override;
+  void SetStatus(const wxString& text) override;
+  void SetVersionText(const wxString& text) override;
+  void EnableUpdate(bool enable) override;
+
+ private:
+  enum class Phase { kConnecting, kUpdating, kOver };
+
+  bool Connect(const PortChoice& ports);
+  void PressUpdate();
+  void Watch();
+  void Fail(const std::string& text);
+  // What went wrong, as the engine or the transfer last said it.
+  std::string EngineError() const;
+  void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
+
+  CConsoleProgress& console_;
+  CTraceWriter* trace_;
+  const CBinResource& image_;
+  // The engine goes before the port, and the port takes the stream with it.
+  CPort port_;
+  CUpdateEngine engine_;
+  wxEvtHandler deferred_;
+  wxTimer watch_;
+  wxEventLoopBase* loop_ = nullptr;
+  Phase phase_ = Phase::kConnecting;
+  bool completed_ = false;  // "Update completed successfully." was shown
+  int status_ = 1;
+  std::string failure_;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point lastActivity_;
+};
+
+}  // namespace Drovik::Cli

@@ -1,0 +1,52 @@
+#include "cli/port_choice.h"
+
+#include <algorithm>
+
+namespace Drovik::Cli {
+namespace {
+
+// The window saves this for a side the user switched off.
+const char kDisabled[] = "<Disabled>";
+
+// side: "input" or "output"; option: the one that names it.
+bool ChooseOne(const std::string& side, const std::string& option, const std::string& given,
+               const std::string& saved, const std::vector<std::string>& names, std::string& chosen,
+               std::string& error) {
+  chosen = given.empty() ? saved : given;
+  if (chosen.empty() || chosen == kDisabled) {
+    error = "no MIDI " + side + " chosen: give " + option +
+            " NAME (or choose the ports in the updater's window once)";
+    return false;
+  }
+  if (std::find(names.begin(), names.end(), chosen) == names.end()) {
+    error = "no MIDI " + side + " is named \"" + chosen + "\"" +
+            (given.empty() ? " (the window's saved choice)" : "");
+    return false;
+  }
+  return true;
+}
+
+void AppendList(std::string& text, const char* title, const std::vector<std::string>& names) {
+  text += std::string(title) + ":\n";
+  if (names.empty()) text += "  (none)\n";
+  for (const auto& name : names) text += "  " + name + "\n";
+}
+
+}  // namespace
+
+bool ChoosePorts(const std::string& in, const std::string& out, const SavedPorts& saved,
+                 const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+                 PortChoice& choice, std::string& error) {
+  return ChooseOne("input", "--in", in, saved.in, inputs, choice.in, error) &&
+         ChooseOne("output", "--out", out, saved.out, outputs, choice.out, error);
+}
+
+std::string PortList(const std::vector<std::string>& inputs,
+                     const std::vector<std::string>& outputs) {
+  std::string text;
+  AppendList(text, "MIDI inputs", inputs);
+  AppendList(text, "MIDI outputs", outputs);
+  return text;
+}
+
+}  // namespace Drovik::Cli

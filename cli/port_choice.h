@@ -1,0 +1,28 @@
+// Which MIDI input and output an update uses: the ones named on the command
+// line or in the environment, else the window's saved choice; each must be a
+// device that exists now.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/saved_ports.h"
+
+namespace Drovik::Cli {
+
+struct PortChoice {
+  std::string in;
+  std::string out;
+};
+
+// Names are compared exactly, as the stream opens them. False, with the
+// reason in error, when a port is missing or unknown.
+bool ChoosePorts(const std::string& in, const std::string& out, const SavedPorts& saved,
+                 const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+                 PortChoice& choice, std::string& error);
+
+// The device lists as --list prints them.
+std::string PortList(const std::vector<std::string>& inputs,
+                     const std::vector<std::string>& outputs);
+
+}  // namespace Drovik::Cli

@@ -1,0 +1,129 @@
+#include "cli/update_options.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "sim/virtual_drum.h"
+
+namespace Drovik::Cli {
+
+const char kUsage[] =
+    "Usage: drovik-update [--in NAME --out NAME | --simulate] [--trace FILE]\n"
+    "       drovik-update --list [--simulate]\n"
+    "Installs the built-in OS into a Vantor Drovik over MIDI: connects, reads the\n"
+    "drum's version, and starts the update at once. Exits with 0 only when the drum\n"
+    "runs the new OS.\n"
+    "\n"
+    "  --in NAME     the MIDI input the drum is connected to\n"
+    "  --out NAME    the MIDI output the drum is connected to\n"
+    "                (default for both: the ports last chosen in the updater's\n"
+    "                window)\n"
+    "  --simulate    update the built-in simulated drum instead of a real one\n"
+    "  --trace FILE  write every frame sent (>) and received (<) to FILE\n"
+    "  --list        print the MIDI inputs and outputs\n"
+    "  --help        print this text\n"
+    "  --version     print the program's version\n"
+    "\n"
+    "Environment:\n"
+    "  DROVIK_MIDI_API    the MIDI system: alsa, jack or sim (the built-in\n"
+    "                     simulated drum); unset, ALSA is used when it can be\n"
+    "                     opened, else JACK\n"
+    "  DROVIK_MIDI_IN     the MIDI input, when --in is not given\n"
+    "  DROVIK_MIDI_OUT    the MIDI output, when --out is not given\n"
+    "  DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"
+    "                     tests only, a real drum needs the real times\n"
+    "\n"
+    "Exit status: 0 updated, 1 failed, 2 wrong usage or unknown port.\n";
+
+namespace {
+
+// "--in NAME" and "--in=NAME"; advances i past a separate value.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& option,
+               std::string& value, std::string& error) {
+  const std::string& arg = args[i];
+  if (arg.size() > option.size() && arg[option.size()] == '=') {
+    value = arg.substr(option.size() + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    value.clear();
+  }
+  if (value.empty()) error = option + " needs a value";
+  return !value.empty();
+}
+
+bool IsOption(const std::string& arg, const std::string& option) {
+  return arg == option || arg.rfind(option + "=", 0) == 0;
+}
+
+bool ParseTimeScale(const char* text, double& factor, std::string& error) {
+  char* end = nullptr;
+  factor = std::strtod(text, &end);
+  if (*text == '\0' || *end != '\0' || !std::isfinite(factor) || factor <= 0) {
+    error = std::string("DROVIK_TIME_SCALE must be a positive number, not \"") + text + "\"";
+    return false;
+  }
+  return true;
+}
+
+// The environment fills in what the command line left open.
+void Default(std::string& name, const Environment& environment, const char* variable) {
+  const char* value = environment(variable);
+  if (name.empty() && value != nullptr) name = value;
+}
+
+}  // namespace
+
+const char* ProcessEnvironment(const char* name) {
+  return std::getenv(name);
+}
+
+bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment& environment,
+                        CUpdateOptions& options, std::string& error) {
+  options = CUpdateOptions();
+  bool portsGiven = false;
+  bool help = false, version = false, list = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (arg == "--list") {
+      list = true;
+    } else if (arg == "--simulate") {
+      options.simulate = true;
+    } else if (IsOption(arg, "--in")) {
+      if (!TakeValue(args, i, "--in", options.in, error)) return false;
+      portsGiven = true;
+    } else if (IsOption(arg, "--out")) {
+      if (!TakeValue(args, i, "--out", options.out, error)) return false;
+      portsGiven = true;
+    } else if (IsOption(arg, "--trace")) {
+      if (!TakeValue(args, i, "--trace", options.trace, error)) return false;
+    } else {
+      error = (arg.rfind('-', 0) == 0 ? "unknown option: " : "unexpected argument: ") + arg;
+      return false;
+    }
+  }
+  if (options.simulate && portsGiven) {
+    error = "--simulate chooses its own ports; leave out --in and --out";
+    return false;
+  }
+  if (const char* scale = environment("DROVIK_TIME_SCALE")) {
+    if (!ParseTimeScale(scale, options.timeScale, error)) return false;
+  }
+  if (options.simulate) {
+    options.in = options.out = Sim::kSimulatorName;
+  } else {
+    Default(options.in, environment, "DROVIK_MIDI_IN");
+    Default(options.out, environment, "DROVIK_MIDI_OUT");
+  }
+  options.action = help      ? Action::kHelp
+                   : version ? Action::kVersion
+                   : list    ? Action::kList
+                             : Action::kUpdate;
+  return true;
+}
+
+}  // namespace Drovik::Cli

@@ -1,0 +1,34 @@
+// drovik-update's command line, and the environment variables that stand in
+// for parts of it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Drovik::Cli {
+
+enum class Action { kUpdate, kList, kHelp, kVersion };
+
+struct CUpdateOptions {
+  Action action = Action::kUpdate;
+  std::string in;  // empty: the window's saved choice
+  std::string out;
+  bool simulate = false;  // the built-in simulated drum, whose name in and out are then set
+  std::string trace;      // file for the wire trace; empty for none
+  double timeScale = 1;   // every time constant divided by this; for tests
+};
+
+extern const char kUsage[];
+
+// Looks a variable up as getenv does: null when it is not set.
+using Environment = std::function<const char*(const char* name)>;
+// The process's own environment.
+const char* ProcessEnvironment(const char* name);
+
+// False, with the reason in error, when the arguments or the environment do
+// not make sense; the caller then shows the usage.
+bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment& environment,
+                        CUpdateOptions& options, std::string& error);
+
+}  // namespace Drovik::Cli

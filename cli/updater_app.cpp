@@ -1,0 +1,70 @@
+#include "cli/updater_app.h"
+
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
+#include "cli/headless_update.h"
+#include "midi/driver/midi_driver.h"
+
+namespace Drovik::Cli {
+
+int CUpdaterApp::Update() {
+  auto& driver = Efra::MIDI::Driver::CurrentDriver();
+  if (const std::string problem = driver.Problem(); !problem.empty()) {
+    std::cerr << problem << std::endl;
+    return 1;
+  }
+  const std::vector<std::string> inputs = driver.InputNames(), outputs = driver.OutputNames();
+  SavedPorts saved;
+  if (options_.in.empty() || options_.out.empty()) {
+    saved = ReadSavedPorts(SavedSettingsPath(&ProcessEnvironment));
+  }
+  PortChoice ports;
+  std::string error;
+  if (!ChoosePorts(options_.in, options_.out, saved, inputs, outputs, ports, error)) {
+    std::cerr << "drovik-update: " << error << "\n\n" << PortList(inputs, outputs);
+    return 2;
+  }
+  const CBinResource image;
+  if (!image.IsOk()) {
+    std::cerr << image.GetError() << std::endl;
+    return 1;
+  }
+  std::unique_ptr<CTraceWriter> trace;
+  if (!options_.trace.empty()) {
+    trace = std::make_unique<CTraceWriter>(options_.trace);
+    if (!trace->IsOk()) {
+      std::cerr << "drovik-update: cannot write the trace to " << options_.trace << std::endl;
+      return 1;
+    }
+  }
+
+  // The loop outlives the port and its stream: the driver's threads wake it
+  // until the stream is gone.
+  std::unique_ptr<wxEventLoopBase> loop(GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  CConsoleProgress console(std::cout, isatty(STDOUT_FILENO) != 0);
+  int status;
+  std::string failure;
+  {
+    CHeadlessUpdate update(console, trace.get(), image);
+    update_ = &update;
+    status = update.Run(*loop, ports);
+    update_ = nullptr;
+    failure = update.Failure();
+  }
+  console.Finish();
+  if (status != 0) std::cerr << failure << std::endl;
+  return status;
+}
+
+void CUpdaterApp::UpdateFinished() {
+  if (update_ != nullptr) update_->UpdateFinished();
+}
+
+}  // namespace Drovik::Cli

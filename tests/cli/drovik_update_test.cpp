@@ -1,0 +1,171 @@
+// drovik-update as a program: how it ends for each kind of start, and a whole
+// update of the built-in simulated drum with the time constants scaled down.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "tests/cli/updater_process.h"
+
+namespace Drovik::Test {
+namespace {
+
+// What the window's status line shows during a whole update of the simulated
+// drum, which runs OS 1.20 build 101 and has a display.
+const std::vector<std::string> kUpdateTexts = {
+    "OS to install: v1.24",
+    "Your current OS is v1.20.",
+    "Rebooting to update mode...",
+    "Freeing space...",
+    "Sending update...",
+    "Sending update...",
+    "Restarting...",
+    "Waiting for reboot to complete...",
+    "Update completed successfully.",
+};
+
+// The output's lines that are not progress.
+std::vector<std::string> Texts(const std::string& output) {
+  std::vector<std::string> texts;
+  for (const auto& line : Lines(output)) {
+    if (line.rfind("progress ", 0) != 0) texts.push_back(line);
+  }
+  return texts;
+}
+
+std::vector<int> Percentages(const std::string& output) {
+  std::vector<int> values;
+  for (const auto& line : Lines(output)) {
+    int percent = 0;
+    if (std::sscanf(line.c_str(), "progress %d%%", &percent) == 1) values.push_back(percent);
+  }
+  return values;
+}
+
+size_t CountEnding(const std::vector<std::string>& lines, const std::string& direction,
+                   const std::string& name) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+    return line.find(" " + direction + " F0 ") != std::string::npos && line.size() > name.size() &&
+           line.compare(line.size() - name.size(), std::string::npos, name) == 0;
+  }));
+}
+
+TEST(DrovikUpdate, UpdatesTheSimulatedDrum) {
+  const std::string trace = "/tmp/drovik-update-trace-" + std::to_string(getpid()) + ".txt";
+  CUpdaterProcess update({"--simulate", "--trace", trace}, {"DROVIK_TIME_SCALE=100"});
+  ASSERT_TRUE(update.Started());
+  const int status = update.Wait(100);
+  std::ifstream file(trace);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  std::remove(trace.c_str());
+  ASSERT_EQ(status, 0) << update.Output() << update.Errors();
+  EXPECT_EQ(update.Errors(), "");
+  EXPECT_EQ(Texts(update.Output()), kUpdateTexts) << update.Output();
+
+  const std::vector<int> percentages = Percentages(update.Output());
+  ASSERT_FALSE(percentages.empty());
+  EXPECT_EQ(percentages.front(), 0);
+  EXPECT_EQ(percentages.back(), 100);
+  EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
+  EXPECT_EQ(std::adjacent_find(percentages.begin(), percentages.end()), percentages.end())
+      << "a value printed twice in a row";
+  EXPECT_NE(std::find(percentages.begin(), percentages.end(), 11), percentages.end());
+  EXPECT_NE(std::find(percentages.begin(), percentages.end(), 99), percentages.end());
+
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(" > F0 33 7F 1A 07 00 06 00 62 F7  Ctrl CQryVersionSpec"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find(" < F0 33 7F "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("  Ctrl CRpyVersionSpec"), std::string::npos) << lines[1];
+  // 6,589 blocks of the OS and one of the data section, each acknowledged.
+  EXPECT_EQ(CountEnding(lines, ">", "  IT CReqXfrData"), 6590u);
+  EXPECT_EQ(CountEnding(lines, "<", "  IT CAckXfrData"), 6590u);
+  EXPECT_EQ(CountEnding(lines, ">", "  UI CReqText"), 2u);
+  EXPECT_NE(lines.back().find("  Ctrl CRpyVersion"), std::string::npos) << lines.back();
+}
+
+struct EndCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::vector<std::string> environment;
+  int status;
+  std::string output;  // the start of standard output
+  std::string errors;  // the start of standard error
+};
+
+const std::string kSimulatorList =
+    "MIDI inputs:\n  Vantor Drovik Simulator\nMIDI outputs:\n  Vantor Drovik Simulator\n";
+
+// A settings file as the window leaves it, naming ports that are gone.
+std::string SavedSettingsDir() {
+  const std::string dir = "/tmp/drovik-update-config-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  std::ofstream(dir + "/Vantor Drovik OS Update.conf")
+      << "[MIDI/In]\nName=Old Drum In\nBufferCnt=8\nBufferSize=2048\n"
+         "[MIDI/Out]\nName=Old Drum Out\n";
+  return dir;
+}
+
+TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
+  const std::string config = SavedSettingsDir();
+  const EndCase cases[] = {
+      {"help", {"--help"}, {}, 0, "Usage: drovik-update [--in NAME --out NAME | --simulate]", ""},
+      {"version", {"--version"}, {}, 0, "drovik-update " DROVIK_VERSION "\n", ""},
+      {"list", {"--list", "--simulate"}, {}, 0, kSimulatorList, ""},
+      {"bad option",
+       {"--in", "Drum", "--bogus"},
+       {},
+       2,
+       "",
+       "drovik-update: unknown option: --bogus\n\nUsage: drovik-update"},
+      {"unknown port",
+       {"--in", "No Such Drum", "--out", "Vantor Drovik Simulator"},
+       {"DROVIK_MIDI_API=sim"},
+       2,
+       "",
+       "drovik-update: no MIDI input is named \"No Such Drum\"\n\n" + kSimulatorList},
+      {"saved port gone",
+       {},
+       {"DROVIK_MIDI_API=sim", "XDG_CONFIG_HOME=" + config},
+       2,
+       "",
+       "drovik-update: no MIDI input is named \"Old Drum In\" (the window's saved choice)\n\n" +
+           kSimulatorList},
+      {"nothing chosen",
+       {},
+       {"DROVIK_MIDI_API=sim", "XDG_CONFIG_HOME=/nonexistent"},
+       2,
+       "",
+       "drovik-update: no MIDI input chosen: give --in NAME"},
+      {"no MIDI system",
+       {"--in", "Drum", "--out", "Drum"},
+       {"DROVIK_MIDI_API=jack", "JACK_DEFAULT_SERVER=drovik-no-such-server"},
+       1,
+       "",
+       "No MIDI devices: no JACK server is running (DROVIK_MIDI_API=jack).\n"},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CUpdaterProcess update(c.args, c.environment);
+    ASSERT_TRUE(update.Started());
+    EXPECT_EQ(update.Wait(60), c.status);
+    EXPECT_EQ(update.Output().substr(0, c.output.size()), c.output) << update.Output();
+    EXPECT_EQ(update.Errors().substr(0, c.errors.size()), c.errors) << update.Errors();
+    if (c.output.empty()) {
+      EXPECT_EQ(update.Output(), "");
+    }
+    if (c.errors.empty()) {
+      EXPECT_EQ(update.Errors(), "");
+    }
+  }
+  std::remove((config + "/Vantor Drovik OS Update.conf").c_str());
+  rmdir(config.c_str());
+}
+
+}  // namespace
+}  // namespace Drovik::Test

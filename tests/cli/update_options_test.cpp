@@ -1,0 +1,159 @@
+// drovik-update's command line and environment.
+#include "cli/update_options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace Drovik::Cli {
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+Environment From(const Env& variables) {
+  return [&variables](const char* name) -> const char* {
+    const auto found = variables.find(name);
+    return found == variables.end() ? nullptr : found->second.c_str();
+  };
+}
+
+struct GoodCase {
+  std::vector<std::string> args;
+  Env env;
+  Action action;
+  std::string in;
+  std::string out;
+  bool simulate;
+  std::string trace;
+  double timeScale;
+};
+
+const GoodCase kGoodCases[] = {
+    {{}, {}, Action::kUpdate, "", "", false, "", 1},
+    {{"--in", "Drum In", "--out", "Drum Out"},
+     {},
+     Action::kUpdate,
+     "Drum In",
+     "Drum Out",
+     false,
+     "",
+     1},
+    {{"--in=Drum In", "--out=Drum Out"}, {}, Action::kUpdate, "Drum In", "Drum Out", false, "", 1},
+    {{},
+     {{"DROVIK_MIDI_IN", "Env In"}, {"DROVIK_MIDI_OUT", "Env Out"}},
+     Action::kUpdate,
+     "Env In",
+     "Env Out",
+     false,
+     "",
+     1},
+    {{"--in", "Drum In"},
+     {{"DROVIK_MIDI_IN", "Env In"}, {"DROVIK_MIDI_OUT", "Env Out"}},
+     Action::kUpdate,
+     "Drum In",
+     "Env Out",
+     false,
+     "",
+     1},
+    {{"--simulate"},
+     {{"DROVIK_MIDI_IN", "Env In"}},
+     Action::kUpdate,
+     "Vantor Drovik Simulator",
+     "Vantor Drovik Simulator",
+     true,
+     "",
+     1},
+    {{"--simulate", "--trace", "wire.txt"},
+     {},
+     Action::kUpdate,
+     "Vantor Drovik Simulator",
+     "Vantor Drovik Simulator",
+     true,
+     "wire.txt",
+     1},
+    {{"--trace=wire.txt"},
+     {{"DROVIK_TIME_SCALE", "100"}},
+     Action::kUpdate,
+     "",
+     "",
+     false,
+     "wire.txt",
+     100},
+    {{}, {{"DROVIK_TIME_SCALE", "0.5"}}, Action::kUpdate, "", "", false, "", 0.5},
+    {{"--list"}, {}, Action::kList, "", "", false, "", 1},
+    {{"--list", "--simulate"},
+     {},
+     Action::kList,
+     "Vantor Drovik Simulator",
+     "Vantor Drovik Simulator",
+     true,
+     "",
+     1},
+    {{"--version"}, {}, Action::kVersion, "", "", false, "", 1},
+    {{"--list", "--help"}, {}, Action::kHelp, "", "", false, "", 1},
+    {{"-h"}, {}, Action::kHelp, "", "", false, "", 1},
+};
+
+TEST(UpdateOptions, ParsesWhatTheCommandLineAndEnvironmentSay) {
+  for (const GoodCase& c : kGoodCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CUpdateOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseUpdateOptions(c.args, From(c.env), options, error)) << error;
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.in, c.in);
+    EXPECT_EQ(options.out, c.out);
+    EXPECT_EQ(options.simulate, c.simulate);
+    EXPECT_EQ(options.trace, c.trace);
+    EXPECT_EQ(options.timeScale, c.timeScale);
+  }
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  Env env;
+  std::string error;
+};
+
+const BadCase kBadCases[] = {
+    {{"--bogus"}, {}, "unknown option: --bogus"},
+    {{"--input", "Drum In"}, {}, "unknown option: --input"},
+    {{"Drum In"}, {}, "unexpected argument: Drum In"},
+    {{"--in"}, {}, "--in needs a value"},
+    {{"--out", "Drum Out", "--in="}, {}, "--in needs a value"},
+    {{"--out", ""}, {}, "--out needs a value"},
+    {{"--trace"}, {}, "--trace needs a value"},
+    {{"--simulate", "--out", "Drum Out"},
+     {},
+     "--simulate chooses its own ports; leave out --in and --out"},
+    {{}, {{"DROVIK_TIME_SCALE", "0"}}, "DROVIK_TIME_SCALE must be a positive number, not \"0\""},
+    {{}, {{"DROVIK_TIME_SCALE", "-4"}}, "DROVIK_TIME_SCALE must be a positive number, not \"-4\""},
+    {{},
+     {{"DROVIK_TIME_SCALE", "fast"}},
+     "DROVIK_TIME_SCALE must be a positive number, not \"fast\""},
+    {{}, {{"DROVIK_TIME_SCALE", ""}}, "DROVIK_TIME_SCALE must be a positive number, not \"\""},
+};
+
+TEST(UpdateOptions, RefusesWhatMakesNoSenseAndSaysWhy) {
+  for (const BadCase& c : kBadCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CUpdateOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseUpdateOptions(c.args, From(c.env), options, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(UpdateOptions, UsageNamesEveryOptionAndTheTestOnlyTimeScale) {
+  const std::string usage = kUsage;
+  for (const char* option : {"--in NAME", "--out NAME", "--simulate", "--trace FILE", "--list",
+                             "--help", "--version", "DROVIK_MIDI_IN", "DROVIK_MIDI_OUT"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(usage.find("DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"
+                       "                     tests only"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace Drovik::Cli

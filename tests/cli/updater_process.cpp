@@ -1,0 +1,69 @@
+#include "tests/cli/updater_process.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace Drovik::Test {
+namespace {
+
+std::string ErrorPath() {
+  static int number = 0;
+  return "/tmp/drovik-update-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++number);
+}
+
+}  // namespace
+
+// env sets the variables (replacing the test's own, and leaving out those
+// that would choose the ports or the timing behind the test's back); the
+// shell gives standard error a file of its own. Each becomes the next
+// program, so that the pid the test holds is drovik-update's.
+CUpdaterProcess::CUpdaterProcess(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& environment)
+    : errorPath_(ErrorPath()) {
+  std::vector<std::string> command = {"-u", "DROVIK_MIDI_API", "-u", "DROVIK_MIDI_IN",
+                                      "-u", "DROVIK_MIDI_OUT", "-u", "DROVIK_TIME_SCALE"};
+  command.insert(command.end(), environment.begin(), environment.end());
+  command.push_back("DROVIK_TEST_STDERR=" + errorPath_);
+  for (const char* part :
+       {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$DROVIK_TEST_STDERR\"", DROVIK_UPDATE_PATH}) {
+    command.push_back(part);
+  }
+  command.insert(command.end(), args.begin(), args.end());
+  child_ = std::make_unique<CChildProcess>("/usr/bin/env", command);
+}
+
+CUpdaterProcess::~CUpdaterProcess() {
+  child_.reset();
+  std::remove(errorPath_.c_str());
+}
+
+std::string CUpdaterProcess::Errors() const {
+  std::ifstream file(errorPath_);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool CUpdaterProcess::WaitForOutput(const std::string& text, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Output().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace Drovik::Test

@@ -1,0 +1,39 @@
+// drovik-update as a child process of a test, stopped by its own pid, with
+// its standard output and standard error kept apart.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+namespace Drovik::Test {
+
+class CUpdaterProcess {
+ public:
+  // environment: "NAME=value", over this process's environment without
+  // DROVIK_MIDI_API, DROVIK_MIDI_IN, DROVIK_MIDI_OUT and DROVIK_TIME_SCALE.
+  CUpdaterProcess(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment = {});
+  ~CUpdaterProcess();
+  CUpdaterProcess(const CUpdaterProcess&) = delete;
+  CUpdaterProcess& operator=(const CUpdaterProcess&) = delete;
+
+  bool Started() const { return child_->Started(); }
+  // The exit status; -1 while it still runs after the limit.
+  int Wait(int seconds) { return child_->Wait(seconds); }
+  std::string Output() const { return child_->Output(); }
+  std::string Errors() const;
+  // Waits until the standard output holds text; false after the limit.
+  bool WaitForOutput(const std::string& text, int seconds);
+
+ private:
+  std::string errorPath_;
+  std::unique_ptr<CChildProcess> child_;
+};
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace Drovik::Test
