@@ -10,7 +10,7 @@ FRAMES = {
     "ctrl_qry_version": "F0 33 7F 1A 07 00 00 58 F7",
     "ctrl_qry_protocol": "F0 33 7F 1A 07 00 02 48 F7",
     "ctrl_req_reboot_4": "F0 33 7F 1A 07 00 04 04 71 F7",
-    "ctrl_qry_version_spec_4": "F0 33 7F 1A 07 00 06 04 42 F7",
+    "ctrl_qry_boot_loader_version": "F0 33 7F 1A 07 00 06 04 42 F7",
     "it_qry_info": "F0 33 7F 1A 02 01 00 34 F7",
     "it_any_device": "F0 33 7F 7F 02 01 00 46 F7",
     "it_req_xfr_begin": "F0 33 7F 1A 02 01 02 00 00 00 00 00 00 00 00 20 00 00 00 00 40 00 00 2E F7",
@@ -26,7 +26,7 @@ FRAMES = {
 # selector (0: image transfer, 1: display, 2: control), version, type, payload
 PAYLOADS = {
     "ctrl_rpy_version": "02 00 01 00 00 00 00 00 04 00 00 40 40 00 01 60 00 00 00 00 00",
-    "ctrl_rpy_version_spec": "02 00 07 00 00 40 40 00 01 60",
+    "ctrl_rpy_component_version": "02 00 07 00 00 40 40 00 01 60",
     "ctrl_rpy_protocol": "02 00 03 04 02 01 06 01 07 00 14 05",
     "it_ack": "00 01 05 00 00 20",
     "it_rpy_info": "00 01 01 00 00 20 00 00 00 00 00 00 01 00 00 00 00 00 02 00 00 00 00 00 00 00 00",

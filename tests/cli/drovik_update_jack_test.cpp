@@ -124,7 +124,7 @@ TEST_F(DrovikUpdateOnJack, ReportsTheTimeOutWhenTheDrumNeverTellsItsVersion) {
 // for ever: only the silence on the wire tells.
 TEST_F(DrovikUpdateOnJack, GivesUpWhenTheUpdateFallsSilent) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--display-silent", "info", "--reboot-ms", "10"}));
-  auto update = StartUpdate({"DROVIK_TIME_SCALE=100"});
+  auto update = StartUpdate({"DROVIK_TIME_SCALE=20"});
   EXPECT_EQ(update->Wait(60), 1) << update->Output();
   EXPECT_EQ(update->Errors(),
             "drovik-update: nothing sent or received for 5 s; the update has stopped\n");

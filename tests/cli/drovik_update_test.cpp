@@ -55,7 +55,7 @@ size_t CountEnding(const std::vector<std::string>& lines, const std::string& dir
 
 TEST(DrovikUpdate, UpdatesTheSimulatedDrum) {
   const std::string trace = "/tmp/drovik-update-trace-" + std::to_string(getpid()) + ".txt";
-  CUpdaterProcess update({"--simulate", "--trace", trace}, {"DROVIK_TIME_SCALE=100"});
+  CUpdaterProcess update({"--simulate", "--trace", trace}, {"DROVIK_TIME_SCALE=20"});
   ASSERT_TRUE(update.Started());
   const int status = update.Wait(100);
   std::ifstream file(trace);
