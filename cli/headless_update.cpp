@@ -41,8 +41,12 @@ CHeadlessUpdate::CHeadlessUpdate(CConsoleProgress& console, CTraceWriter* trace,
 }
 
 int CHeadlessUpdate::Run(wxEventLoopBase& loop, const PortChoice& ports) {
-  loop_ = &loop;
-  if (Connect(ports)) loop.Run();
+  // Set only while the loop runs: a failure while connecting has no loop to end.
+  if (Connect(ports)) {
+    loop_ = &loop;
+    loop.Run();
+    loop_ = nullptr;
+  }
   watch_.Stop();
   return status_;
 }
@@ -99,14 +103,14 @@ void CHeadlessUpdate::UpdateFinished() {
   if (!completed_) return Fail(EngineError());
   phase_ = Phase::kOver;
   status_ = 0;
-  loop_->Exit(0);
+  if (loop_ != nullptr) loop_->Exit(0);
 }
 
 void CHeadlessUpdate::Fail(const std::string& text) {
   phase_ = Phase::kOver;
   status_ = 1;
   failure_ = text;
-  if (loop_ != nullptr && loop_->IsRunning()) loop_->Exit(1);
+  if (loop_ != nullptr) loop_->Exit(1);
 }
 
 std::string CHeadlessUpdate::EngineError() const {
