@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cli/port_choice.h"
-#include "cli/simulated_drum.h"
 #include "cli/update_options.h"
 #include "cli/updater_app.h"
 #include "midi/driver/driver_selection.h"
 #include "protocol/timing.h"
+#include "sim/scaled_drum.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     default: break;
   }
   if (options.timeScale != 1) Drovik::ScaleTimings(options.timeScale);
-  Driver::SetSimulatedDevices(&InstallScaledSimulatedDrum);
+  Driver::SetSimulatedDevices(&Drovik::Sim::InstallScaledSimulatedDrum);
   if (options.simulate) Driver::UseDriver(Driver::ChooseDriver("sim").driver);
   if (options.action == Action::kList) return List();
 

@@ -1,16 +1,25 @@
 // The chosen MIDI ports. The stream reads only the two names; the buffer
-// figures are kept for the saved settings.
+// figures are only carried between the settings store and the dialog.
 #pragma once
 
 #include <string>
+
+class wxConfigBase;
 
 namespace Efra::MIDI {
 
 struct CMIDISettings {
   std::string InName;
   std::string OutName;
-  int BufferCnt = 8;
-  int BufferSize = 2048;
+  long BufferCnt = 8;
+  long BufferSize = 2048;
+
+  // The toolkit's default configuration object. Absent values read as
+  // "<no name>", 8 and 2048; reading writes nothing back.
+  void Load();
+  void Save() const;
+  void Load(wxConfigBase& store);
+  void Save(wxConfigBase& store) const;
 };
 
 }  // namespace Efra::MIDI

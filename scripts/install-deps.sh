@@ -9,6 +9,8 @@ packages=(
   libwxgtk3.2-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
+  desktop-file-utils
 )
 
 sudo=""

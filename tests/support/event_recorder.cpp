@@ -35,14 +35,15 @@ wxEventLoopBase& TestLoop() {
 }
 
 // Runs the real event loop, so that timers fire as they do in the programs; a
-// short timer checks the condition.
+// short timer checks the condition. It may fire inside a modal dialog's own
+// loop, so the end is scheduled for when that loop returns.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   if (done()) return true;
   const auto end = std::chrono::steady_clock::now() + limit;
   wxEventLoopBase& loop = TestLoop();
   wxTimer check;
   check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (done() || std::chrono::steady_clock::now() > end) loop.Exit();
+    if (done() || std::chrono::steady_clock::now() > end) loop.ScheduleExit();
   });
   check.Start(1);
   loop.Run();

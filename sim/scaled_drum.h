@@ -1,9 +1,10 @@
-// The in-process simulated drum that --simulate and DROVIK_MIDI_API=sim offer.
+// The in-process simulated drum that drovik-update --simulate and
+// DROVIK_MIDI_API=sim offer to the programs.
 #pragma once
 
 #include "midi/driver/virtual_driver.h"
 
-namespace Drovik::Cli {
+namespace Drovik::Sim {
 
 // Puts the drum, living as long as the program, into the virtual driver. Its
 // restart keeps its proportion to the host's reboot pause when the time
@@ -11,4 +12,4 @@ namespace Drovik::Cli {
 // not answer.
 void InstallScaledSimulatedDrum(Efra::MIDI::Driver::CVirtualDriver& driver);
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik::Sim

@@ -1,0 +1,149 @@
+#include "app/image_transfer_frame.h"
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include "app/midi_setup.h"
+#include "app/system_sleep.h"
+#include "app/window_resources.h"
+#include "app/xrc_panel.h"
+#include "protocol/timing.h"
+#include "update/bin_resource.h"
+#include "update/port.h"
+#include "update/update_engine.h"
+
+namespace {
+
+constexpr int kBuild = 26;
+const char kProduct[] = "Vantor Drovik";
+
+}  // namespace
+
+wxIMPLEMENT_CLASS(CImageTransferFrame, wxDialog);
+
+wxBEGIN_EVENT_TABLE(CImageTransferFrame, wxDialog)
+    EVT_BUTTON(XRCID("ID_UPDATE_BUTTON"), CImageTransferFrame::OnUpdateButton)
+        EVT_CLOSE(CImageTransferFrame::OnClose) EVT_TIMER(wxID_ANY, CImageTransferFrame::OnTimer)
+            wxEND_EVENT_TABLE()
+
+                CImageTransferFrame::CImageTransferFrame(const wxString& title, const wxPoint& pos,
+                                                         const wxSize& size)
+    : wxDialog(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_DIALOG_STYLE) {
+  Drovik::App::LoadWindowDescription();
+  wxPanel* panel = new myXRCPanel;
+  if (!wxXmlResource::Get()->LoadPanel(panel, this, "ID_PANEL")) {
+    delete panel;
+    panel = nullptr;
+  }
+  if (panel != nullptr) {
+    m_versionText = XRCCTRL(*panel, "ID_OS_STATIC_TEXT", wxStaticText);
+    m_statusText = XRCCTRL(*panel, "ID_STATIC_TEXT", wxStaticText);
+    m_updateButton = XRCCTRL(*panel, "ID_UPDATE_BUTTON", wxButton);
+    if (m_updateButton != nullptr) m_updateButton->Disable();
+    m_progressBar = XRCCTRL(*panel, "ID_PROGRESS_BAR", wxGauge);
+    m_buildText = XRCCTRL(*panel, "ID_APP_BUILD_STATIC_TEXT", wxStaticText);
+  }
+  if (m_buildText != nullptr) m_buildText->SetLabel(wxString::Format("b%d", kBuild));
+  SetIcons(Drovik::App::ProgramIcons());
+
+  m_port = std::make_unique<CPort>();
+  m_setup = CMIDISetup::Instance();
+  m_engine = std::make_unique<CUpdateEngine>(this, m_port.get());
+  m_image = std::make_unique<CBinResource>();
+  if (!m_image->IsOk()) {
+    SetStatus(m_image->GetError());
+    return;
+  }
+  if (!m_engine->CheckImage(m_image->GetData(), m_image->GetSize())) return;
+
+  if (m_statusText != nullptr) {
+    m_statusText->SetLabel(wxString::Format("Please select the %s MIDI-ports.", kProduct));
+  }
+  m_timer.SetOwner(this);
+  m_timer.StartOnce(Drovik::Timings().portDialogFirstMs);
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  sizer->Add(panel, 1, 0, 0);
+  SetSizerAndFit(sizer);
+  Centre(wxBOTH);
+}
+
+// The engine goes first: it unregisters from the port and stops its driver.
+CImageTransferFrame::~CImageTransferFrame() {
+  m_engine.reset();
+  m_image.reset();
+  m_port.reset();
+  m_timer.Stop();
+}
+
+void CImageTransferFrame::UpdateFinished() {
+  AllowSystemSleep(true);
+  m_updateButton->SetLabel("Done");
+  m_updateButton->Enable();
+  m_done = true;
+}
+
+void CImageTransferFrame::SetProgress(int percent) {
+  m_progressBar->SetValue(percent);
+}
+
+void CImageTransferFrame::ShowMessage(const wxString& text) {
+  SetStatus(text);
+}
+
+void CImageTransferFrame::SetStatus(const wxString& text) {
+  if (m_statusText != nullptr) m_statusText->SetLabel(text);
+}
+
+void CImageTransferFrame::SetVersionText(const wxString& text) {
+  if (m_versionText != nullptr) m_versionText->SetLabel(text);
+}
+
+void CImageTransferFrame::EnableUpdate(bool enable) {
+  if (m_done && !enable) {
+    m_done = false;
+    m_updateButton->SetLabel("Send");
+  }
+  m_updateButton->Enable(enable);
+}
+
+bool CImageTransferFrame::ConfirmQuit() {
+  return wxMessageBox("Update is in progress. Are you sure you want to quit?", "Vantor Update Tool",
+                      wxYES_NO, this) == wxYES;
+}
+
+void CImageTransferFrame::OpenPorts() {
+  if (auto stream = m_setup->SelectStream(m_port.get(), -1)) {
+    m_port->SetStream(std::move(stream));
+    m_engine->OnConnect();
+    return;
+  }
+  m_timer.SetOwner(this);
+  m_timer.StartOnce(Drovik::Timings().portDialogRetryMs);
+}
+
+void CImageTransferFrame::OnUpdateButton(wxCommandEvent&) {
+  if (m_done) {
+    Destroy();
+    return;
+  }
+  m_updateButton->Disable();
+  AllowSystemSleep(false);
+  m_engine->StartUpdate(m_image->GetData(), m_image->GetSize());
+}
+
+void CImageTransferFrame::OnClose(wxCloseEvent& event) {
+  if (!m_engine->IsBusy() || ConfirmQuit() || !event.CanVeto()) {
+    Destroy();
+    return;
+  }
+  event.Veto();
+}
+
+void CImageTransferFrame::OnTimer(wxTimerEvent&) {
+  OpenPorts();
+}

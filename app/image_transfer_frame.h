@@ -1,0 +1,58 @@
+// The main window: the drum's MIDI ports are chosen from it, the update is
+// started with its one button, and the update logic reports to it.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+#include "update/progress.h"
+
+class CBinResource;
+class CMIDISetup;
+class CPort;
+class CUpdateEngine;
+class wxButton;
+class wxGauge;
+class wxStaticText;
+
+class CImageTransferFrame : public wxDialog, public IProgress {
+ public:
+  CImageTransferFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
+  ~CImageTransferFrame() override;
+
+  // A verified update: the button now reads "Done" and closes the program.
+  void UpdateFinished();
+
+  void SetProgress(int percent) override;
+  void ShowMessage(const wxString& text) override;
+  void SetStatus(const wxString& text) override;
+  void SetVersionText(const wxString& text) override;
+  void EnableUpdate(bool enable) override;
+
+ protected:
+  // The question before quitting during an update; true to quit.
+  virtual bool ConfirmQuit();
+
+ private:
+  void OpenPorts();
+  void OnUpdateButton(wxCommandEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnTimer(wxTimerEvent& event);
+
+  wxTimer m_timer;
+  CMIDISetup* m_setup = nullptr;
+  std::unique_ptr<CBinResource> m_image;
+  std::unique_ptr<CPort> m_port;
+  wxStaticText* m_statusText = nullptr;
+  wxStaticText* m_versionText = nullptr;
+  wxStaticText* m_buildText = nullptr;
+  wxGauge* m_progressBar = nullptr;
+  wxButton* m_updateButton = nullptr;
+  bool m_done = false;
+  std::unique_ptr<CUpdateEngine> m_engine;
+
+  wxDECLARE_CLASS(CImageTransferFrame);
+  wxDECLARE_EVENT_TABLE();
+};

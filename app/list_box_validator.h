@@ -1,0 +1,28 @@
+// Binds a list box's selection to a device name, found ignoring letter case.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/validate.h>
+
+#include <string>
+
+namespace Efra::MIDI {
+
+class CListBoxValidator : public wxValidator {
+ public:
+  // The string is the caller's and must outlive the validator and its clones.
+  explicit CListBoxValidator(std::string* name) : m_pString(name) {}
+
+  wxObject* Clone() const override { return new CListBoxValidator(m_pString); }
+  bool Validate(wxWindow*) override { return true; }
+  // Selects the first entry equal to the name ignoring case; fails, with no
+  // selection, when there is none.
+  bool TransferToWindow() override;
+  // Copies the selected entry; empties the name and fails without one.
+  bool TransferFromWindow() override;
+
+ private:
+  std::string* m_pString;
+};
+
+}  // namespace Efra::MIDI

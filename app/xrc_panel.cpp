@@ -1,0 +1,5 @@
+#include "app/xrc_panel.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(myXRCPanel, wxPanel);
+
+wxBEGIN_EVENT_TABLE(myXRCPanel, wxPanel) wxEND_EVENT_TABLE()

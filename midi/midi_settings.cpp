@@ -1,0 +1,50 @@
+#include "midi/midi_settings.h"
+
+#include <wx/config.h>
+
+namespace Efra::MIDI {
+namespace {
+
+// Stored under the same groups and keys on every platform:
+//   /MIDI/In/Name, /MIDI/In/BufferCnt, /MIDI/In/BufferSize, /MIDI/Out/Name
+const char kInGroup[] = "/MIDI/In/";
+const char kOutGroup[] = "/MIDI/Out/";
+const char kNoName[] = "<no name>";
+
+std::string ReadName(wxConfigBase& store) {
+  return store.Read("Name", wxString(kNoName)).utf8_string();
+}
+
+}  // namespace
+
+void CMIDISettings::Load() {
+  if (wxConfigBase* store = wxConfigBase::Get()) Load(*store);
+}
+
+// Written through at once: the choice is kept even if the program ends badly.
+void CMIDISettings::Save() const {
+  if (wxConfigBase* store = wxConfigBase::Get()) {
+    Save(*store);
+    store->Flush();
+  }
+}
+
+void CMIDISettings::Load(wxConfigBase& store) {
+  store.SetPath(kInGroup);
+  InName = ReadName(store);
+  BufferCnt = store.ReadLong("BufferCnt", 8);
+  BufferSize = store.ReadLong("BufferSize", 2048);
+  store.SetPath(kOutGroup);
+  OutName = ReadName(store);
+}
+
+void CMIDISettings::Save(wxConfigBase& store) const {
+  store.SetPath(kInGroup);
+  store.Write("Name", wxString::FromUTF8(InName));
+  store.Write("BufferCnt", BufferCnt);
+  store.Write("BufferSize", BufferSize);
+  store.SetPath(kOutGroup);
+  store.Write("Name", wxString::FromUTF8(OutName));
+}
+
+}  // namespace Efra::MIDI

@@ -1,0 +1,201 @@
+// The main window against the simulated drum, on a private X display, with
+// every time constant divided by 20.
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/gauge.h>
+#include <wx/mstream.h>
+#include <wx/weakref.h>
+#include <wx/xrc/xmlres.h>
+
+#include <memory>
+
+#include "app/dlg_midi.h"
+#include "app/image_transfer_frame.h"
+#include "midi/driver/virtual_driver.h"
+#include "protocol/timing.h"
+#include "sim/virtual_drum.h"
+#include "tests/app/window_driver.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/gui_test_app.h"
+
+namespace Drovik::Test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kSimulator[] = "Vantor Drovik Simulator";
+
+// Answers the close question as told, counting how often it was asked.
+class CTestFrame : public CImageTransferFrame {
+ public:
+  CTestFrame() : CImageTransferFrame("Vantor Drovik OS Update", wxDefaultPosition, wxDefaultSize) {}
+
+  int asked = 0;
+  bool quit = false;
+
+ protected:
+  bool ConfirmQuit() override {
+    ++asked;
+    return quit;
+  }
+};
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ScaleTimings(20);
+    wxMemoryInputStream empty("", 0);
+    delete wxConfigBase::Set(new wxFileConfig(empty));
+    Efra::MIDI::Driver::UseDriver(driver_);
+    Sim::CSimSettings settings;
+    settings.rebootMs = 10;
+    drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings);
+    frame_ = new CTestFrame;
+    frame_->Show();
+    SetFrameUnderTest(frame_);
+  }
+
+  void TearDown() override {
+    SetFrameUnderTest(nullptr);
+    if (frame_) frame_->Destroy();
+    EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+    drum_.reset();
+    Efra::MIDI::Driver::UseDriver(nullptr);
+    delete wxConfigBase::Set(nullptr);
+    ScaleTimings(1);
+  }
+
+  std::string Status() { return Label(*frame_, "ID_STATIC_TEXT"); }
+  wxWindow& Button() { return *frame_->FindWindow(XRCID("ID_UPDATE_BUTTON")); }
+  int Progress() { return XRCCTRL(*frame_, "ID_PROGRESS_BAR", wxGauge)->GetValue(); }
+  std::string SavedInName() {
+    return wxConfigBase::Get()->Read("/MIDI/In/Name", "<none>").utf8_string();
+  }
+
+  // Chooses the simulator in the port dialog and waits for the drum's versions.
+  void Connect() {
+    CModalDialogWatcher choose([](wxDialog& dialog) {
+      SelectPorts(dialog, kSimulator, kSimulator);
+      Press(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return Button().IsEnabled(); }));
+    EXPECT_EQ(choose.Showings(), 1);
+  }
+
+  // Presses Update and waits until the engine asked for the drum's memory.
+  void StartUpdate() {
+    ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+    EXPECT_FALSE(Button().IsEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return Progress() > 0; }));
+  }
+
+  std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_ =
+      std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
+  std::unique_ptr<Sim::CVirtualDrum> drum_;
+  wxWeakRef<CTestFrame> frame_;
+};
+
+TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
+  EXPECT_EQ(Label(*frame_, "ID_OS_STATIC_TEXT"), "v1.24");
+  EXPECT_EQ(Status(), "Please select the Vantor Drovik MIDI-ports.");
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Update");
+  EXPECT_FALSE(Button().IsEnabled());
+  EXPECT_EQ(Label(*frame_, "ID_APP_BUILD_STATIC_TEXT"), "b26");
+  EXPECT_EQ(Progress(), 0);
+
+  std::vector<std::string> inputs, outputs;
+  CModalDialogWatcher look([&](wxDialog& dialog) {
+    EXPECT_EQ(dialog.GetTitle(), "MIDI Interfaces");
+    inputs = Entries(dialog, CDlgMIDI::ID_LIST_IN);
+    outputs = Entries(dialog, CDlgMIDI::ID_LIST_OUT);
+    EXPECT_TRUE(SaveScreenshot("start-up"));
+    SelectPorts(dialog, kSimulator, kSimulator);
+    Press(dialog, wxID_OK);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return Button().IsEnabled(); }));
+  const std::vector<std::string> expected = {"<Disabled>", kSimulator};
+  EXPECT_EQ(inputs, expected);
+  EXPECT_EQ(outputs, expected);
+  EXPECT_EQ(Status(), "Your current OS is v1.20.");
+  EXPECT_EQ(SavedInName(), kSimulator);
+}
+
+TEST_F(MainWindowTest, AWholeUpdateEndsWithDoneWhichCloses) {
+  Connect();
+  const int finishedBefore = UpdateFinishedCalls();
+  StartUpdate();
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
+  EXPECT_EQ(Status(), "Update completed successfully.");
+  EXPECT_EQ(Progress(), 100);
+  EXPECT_TRUE(Button().IsEnabled());
+  EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
+  EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
+  EXPECT_TRUE(SaveScreenshot("after-update"));
+
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+}
+
+TEST_F(MainWindowTest, AfterDoneDisablingTurnsTheButtonIntoSendForAnotherUpdate) {
+  Connect();
+  frame_->UpdateFinished();
+  frame_->EnableUpdate(true);
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Done");
+
+  frame_->EnableUpdate(false);
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Send");
+  EXPECT_FALSE(Button().IsEnabled());
+  frame_->EnableUpdate(true);
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Send");
+  StartUpdate();  // a new update, not a close
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
+}
+
+TEST_F(MainWindowTest, ClosingAsksOnlyDuringAnUpdate) {
+  Connect();
+  StartUpdate();
+  frame_->Close();
+  EXPECT_EQ(frame_->asked, 1);
+  PumpFor(100ms);
+  ASSERT_TRUE(frame_);
+
+  frame_->quit = true;
+  frame_->Close();
+  EXPECT_EQ(frame_->asked, 2);
+  EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+}
+
+TEST_F(MainWindowTest, ANoToACloseThatCannotBeRefusedStillCloses) {
+  Connect();
+  StartUpdate();
+  frame_->Close(true);
+  EXPECT_EQ(frame_->asked, 1);
+  EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+}
+
+TEST_F(MainWindowTest, ClosingWhileIdleAsksNothing) {
+  Connect();
+  frame_->Close();
+  EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+}
+
+TEST_F(MainWindowTest, ACancelledPortDialogComesBackAndSavesNothing) {
+  std::vector<std::string> savedAtShowing;
+  CModalDialogWatcher answer([&](wxDialog& dialog) {
+    savedAtShowing.push_back(SavedInName());
+    if (savedAtShowing.size() < 3) {
+      Press(dialog, wxID_CANCEL);
+    } else {
+      SelectPorts(dialog, kSimulator, kSimulator);
+      Press(dialog, wxID_OK);
+    }
+  });
+  ASSERT_TRUE(PumpUntil([&] { return Button().IsEnabled(); }));
+  EXPECT_EQ(answer.Showings(), 3);
+  EXPECT_EQ(savedAtShowing, std::vector<std::string>(3, "<none>"));
+  EXPECT_EQ(SavedInName(), kSimulator);
+}
+
+}  // namespace
+}  // namespace Drovik::Test

@@ -1,0 +1,86 @@
+#include "tests/app/window_driver.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/xrc/xmlres.h>
+
+#include "app/dlg_midi_base.h"
+#include "tests/support/child_process.h"
+
+#include <chrono>
+
+namespace Drovik::Test {
+
+using Efra::MIDI::CDlgMIDIBase;
+
+CModalDialogWatcher::CModalDialogWatcher(std::function<void(wxDialog&)> action)
+    : action_(std::move(action)) {
+  timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    wxDialog* modal = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = wxDynamicCast(window, wxDialog);
+      if (dialog != nullptr && dialog->IsModal() && dialog->IsShown()) modal = dialog;
+    }
+    if (modal == nullptr || modal == current_) {
+      if (modal == nullptr) current_ = nullptr;
+      return;
+    }
+    current_ = modal;
+    ++showings_;
+    action_(*modal);
+  });
+  timer_.Start(10);
+}
+
+void SelectPorts(wxDialog& dialog, const wxString& in, const wxString& out) {
+  const std::pair<wxWindowID, wxString> choices[] = {{CDlgMIDIBase::ID_LIST_IN, in},
+                                                     {CDlgMIDIBase::ID_LIST_OUT, out}};
+  for (const auto& [id, name] : choices) {
+    auto* list = wxDynamicCast(dialog.FindWindow(id), wxListBox);
+    if (list != nullptr && !name.empty()) list->SetStringSelection(name);
+  }
+}
+
+std::vector<std::string> Entries(wxDialog& dialog, int listId) {
+  std::vector<std::string> entries;
+  if (auto* list = wxDynamicCast(dialog.FindWindow(listId), wxListBox)) {
+    for (const wxString& entry : list->GetStrings()) entries.push_back(entry.utf8_string());
+  }
+  return entries;
+}
+
+bool Press(wxWindow& parent, wxWindowID id) {
+  auto* button = wxDynamicCast(parent.FindWindow(id), wxButton);
+  if (button == nullptr || !button->IsEnabled()) return false;
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
+  return true;
+}
+
+bool Press(wxWindow& parent, const char* xrcName) {
+  return Press(parent, XRCID(xrcName));
+}
+
+std::string Label(wxWindow& parent, const char* xrcName) {
+  wxWindow* control = parent.FindWindow(XRCID(xrcName));
+  return control == nullptr ? std::string("<missing>") : control->GetLabel().utf8_string();
+}
+
+// Also called from inside a modal dialog's loop, where the test's own loop
+// cannot run again: the toolkit's yield repaints from wherever it is called.
+bool SaveScreenshot(const std::string& name) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < end) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+  wxFileName::Mkdir(DROVIK_ARTIFACT_DIR, 0755, wxPATH_MKDIR_FULL);
+  CChildProcess import("/usr/bin/import",
+                       {"-window", "root", DROVIK_ARTIFACT_DIR "/" + name + ".png"});
+  return import.Wait(60) == 0;
+}
+
+}  // namespace Drovik::Test

@@ -1,0 +1,46 @@
+// What a user does to the windows, done from a window test: answer the modal
+// port dialog when it comes up, choose ports, press buttons, read labels, and
+// photograph the screen.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace Drovik::Test {
+
+// Runs the action on each modal dialog that opens while it lives, once per
+// showing, from inside the dialog's own event loop.
+class CModalDialogWatcher {
+ public:
+  explicit CModalDialogWatcher(std::function<void(wxDialog&)> action);
+  ~CModalDialogWatcher() { timer_.Stop(); }
+
+  int Showings() const { return showings_; }
+
+ private:
+  std::function<void(wxDialog&)> action_;
+  wxTimer timer_;
+  wxDialog* current_ = nullptr;
+  int showings_ = 0;
+};
+
+// Selects the entries of the port dialog's lists; an empty name leaves that
+// list as it is.
+void SelectPorts(wxDialog& dialog, const wxString& in, const wxString& out);
+// The entries of one of the port dialog's lists, by its id.
+std::vector<std::string> Entries(wxDialog& dialog, int listId);
+// A click: the button's event, if the button is enabled; false otherwise.
+bool Press(wxWindow& parent, wxWindowID id);
+bool Press(wxWindow& parent, const char* xrcName);
+std::string Label(wxWindow& parent, const char* xrcName);
+// Lets the windows repaint, then saves the screen as <name>.png among the
+// test artifacts in the build tree; false when that failed.
+bool SaveScreenshot(const std::string& name);
+
+}  // namespace Drovik::Test

@@ -1,0 +1,70 @@
+// GoogleTest main for window tests: a private X display, the GUI toolkit
+// initialised on it, and an application object that passes the completion of
+// a verified update to the window under test, as the program's own does.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/gui_test_app.h"
+#include "tests/support/xvfb_server.h"
+#include "update/update_finished.h"
+
+namespace Drovik::Test {
+namespace {
+
+class CGuiTestApp : public wxApp, public IUpdateFinished {
+ public:
+  void UpdateFinished() override {
+    ++calls;
+    if (frame != nullptr) frame->UpdateFinished();
+  }
+
+  CImageTransferFrame* frame = nullptr;
+  int calls = 0;
+};
+
+CGuiTestApp* app = nullptr;
+
+// A toolkit assertion fails the test instead of opening a box.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& message) {
+  ADD_FAILURE_AT(file.utf8_str(), line)
+      << "toolkit assertion in " << func << ": " << cond << " " << message;
+}
+
+}  // namespace
+
+void SetFrameUnderTest(CImageTransferFrame* frame) {
+  app->frame = frame;
+}
+
+int UpdateFinishedCalls() {
+  return app->calls;
+}
+
+}  // namespace Drovik::Test
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  Drovik::Test::CXvfbServer display;
+  if (!display.Ready()) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  setenv("DISPLAY", display.Display().c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus to look for
+  Drovik::Test::app = new Drovik::Test::CGuiTestApp;
+  wxApp::SetInstance(Drovik::Test::app);
+  if (!wxEntryStart(argc, argv)) return 1;
+  // The tests close windows at will; and an error must fail a test, not wait
+  // in a modal box.
+  wxTheApp->SetExitOnFrameDelete(false);
+  wxSetAssertHandler(&Drovik::Test::FailOnAssert);
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  const int result = RUN_ALL_TESTS();
+  wxEntryCleanup();
+  return result;
+}
