@@ -134,7 +134,7 @@ void CITProtocol::OnRpyInfo(const CRpyInfo& message) {
   }
   const CMemoryDescription& flash = message.descriptions[0];
   memory_ = flash.entries[0];
-  if (flash.count == 0) return Fail();
+  if (flash.count == 0) return Fail("ERROR: The drum described no flash memory.");
   // Every block number is a quotient by it.
   if (memory_.eraseBlockSize == 0) {
     return Fail("ERROR: The drum reported an erase block size of 0.");
@@ -190,7 +190,10 @@ void CITProtocol::OnAckErase(const CAckErase& message) {
   if (state_ != kAwaitErase) {
     return Fail(wxString::Format("Unexpected CAckErase message. State seems broken (%d).", state_));
   }
-  if (message.status != kStatusOk) return Fail();
+  if (message.status != kStatusOk) {
+    return Fail(
+        wxString::Format("ERROR: The drum could not erase its flash (status %d).", message.status));
+  }
   ++erased_;
   if (erased_ < eraseCount_) {
     const uint32_t percent = static_cast<uint32_t>(uint64_t{erased_} * 100 / eraseCount_);
@@ -259,7 +262,10 @@ void CITProtocol::OnAckXfrData(const CAckXfrData& message) {
     return Fail(
         wxString::Format("Unexpected CAckXfrData message. State seems broken (%d).", state_));
   }
-  if (message.status != kStatusOk) return Fail();
+  if (message.status != kStatusOk) {
+    return Fail(wxString::Format("ERROR: The drum could not write the update (status %d).",
+                                 message.status));
+  }
   const SectionInfo& section = Current();
   // Of a section without bytes there is nothing left to send.
   const double percent = section.size == 0 ? 100.0 : section.sent * 100.0 / section.size;
@@ -302,7 +308,10 @@ void CITProtocol::OnAckXfrEnd(const CAckXfrEnd& message) {
     return Fail(
         wxString::Format("Unexpected CAckXfrEnd message. State seems broken (%d).", state_));
   }
-  if (message.status != kStatusOk) return Fail();
+  if (message.status != kStatusOk) {
+    return Fail(
+        wxString::Format("ERROR: The drum did not accept the update (status %d).", message.status));
+  }
   ++sections_->current;
   sections_->done = sections_->current >= sections_->count;
   if (sections_->done) return Finish();

@@ -626,7 +626,7 @@ struct StatusCase {
   const char* name;
   uint32_t ackType;
   uint32_t nth;
-  const char* lastMessage;  // no message of its own but for CAckXfrBegin
+  const char* lastMessage;
   const char* lastRequest;
 };
 void PrintTo(const StatusCase& c, std::ostream* os) {
@@ -654,11 +654,14 @@ INSTANTIATE_TEST_SUITE_P(
     Acks, RefusedRequest,
     testing::Values(StatusCase{"XfrBegin", Haln::Protocol::IT::kAckXfrBegin, 1,
                                "ERROR: Unable to initiate data transfer.", "CReqXfrBegin"},
-                    StatusCase{"SecondErase", Haln::Protocol::IT::kAckErase, 2, "Freeing space...",
+                    StatusCase{"SecondErase", Haln::Protocol::IT::kAckErase, 2,
+                               "ERROR: The drum could not erase its flash (status 1).",
                                "CReqErase memory=0 index=0 block=129"},
                     StatusCase{"SecondXfrData", Haln::Protocol::IT::kAckXfrData, 2,
-                               "Sending update...", "CReqXfrData"},
-                    StatusCase{"XfrEnd", Haln::Protocol::IT::kAckXfrEnd, 1, "Sending update...",
+                               "ERROR: The drum could not write the update (status 1).",
+                               "CReqXfrData"},
+                    StatusCase{"XfrEnd", Haln::Protocol::IT::kAckXfrEnd, 1,
+                               "ERROR: The drum did not accept the update (status 1).",
                                "CReqXfrEnd"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 

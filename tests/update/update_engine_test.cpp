@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CSimSettings& s) {
                       s.faults.ackStatus.push_back({9, 3, 1});
                     },
-                    "", CUpdateEngine::kTransferring}),
+                    "ERROR: The drum could not erase its flash (status 1).",
+                    CUpdateEngine::kTransferring}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(UpdateTest, ADrumThatNeverComesBackIsAskedAgainWithinTheWindowThenGivenUp) {
