@@ -1,5 +1,7 @@
 #include "sim/sim_instrument.h"
 
+#include <algorithm>
+
 #include "port/wire.h"
 #include "protocol/ctrl/ctrl_messages.h"
 
@@ -22,7 +24,12 @@ CSimInstrument::CSimInstrument(CSimSettings settings, const uint8_t* image, uint
       port_([this](std::vector<uint8_t> frame) { Emit(std::move(frame)); }),
       control_(&port_, *this),
       transfer_(&port_, *this),
-      display_(&port_, *this) {}
+      display_(&port_, *this) {
+  if (settings_.faults.clockBpm > 0) {
+    nextClock_ = nextSensing_ = std::chrono::steady_clock::now();
+    thread_.Post([this] { ClockTick(); });
+  }
+}
 
 CSimInstrument::~CSimInstrument() = default;
 
@@ -168,6 +175,24 @@ void CSimInstrument::EmitNoise() {
       {0x99, 0x26, 0x64},
   };
   for (const auto& noise : kNoise) toHost_(noise);
+}
+
+// 24 clocks a beat. The next tick is due a fixed period after the last one
+// was due, not after it ran, so the tempo holds on average.
+void CSimInstrument::ClockTick() {
+  using namespace std::chrono;
+  const auto now = steady_clock::now();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    toHost_({0xF8});
+    if (now >= nextSensing_) {
+      toHost_({0xFE});
+      nextSensing_ += milliseconds(300);
+    }
+  }
+  nextClock_ += microseconds(60'000'000 / (settings_.faults.clockBpm * 24));
+  const auto wait = duration_cast<milliseconds>(nextClock_ - now);
+  thread_.Post([this] { ClockTick(); }, std::max(wait, milliseconds(0)));
 }
 
 }  // namespace Drovik::Sim

@@ -4,6 +4,7 @@
 // run on a thread of its own.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,6 +78,7 @@ class CSimInstrument {
   bool FlashHoldsImage() const;
   void Emit(std::vector<uint8_t> frame);
   void EmitNoise();
+  void ClockTick();
 
   CSimSettings settings_;
   const uint8_t* image_;
@@ -99,6 +101,8 @@ class CSimInstrument {
   CSimControl control_;
   CSimTransfer transfer_;
   CSimDisplay display_;
+  std::chrono::steady_clock::time_point nextClock_;
+  std::chrono::steady_clock::time_point nextSensing_;
   std::mutex mutex_;                            // everything above, between messages and restarts
   Efra::MIDI::Driver::CCallbackThread thread_;  // last: stopped before the rest goes
 };

@@ -38,6 +38,8 @@ const char kSimUsage[] =
     "  --display-version N              lists the display protocol in version N\n"
     "  --display-silent info|begin|end  the display never answers that request\n"
     "  --after-update MODE:VERSION:BUILD  reports these after the update\n"
+    "  --clock BPM                      MIDI clock at this tempo and active sensing,\n"
+    "                                   as from another device on the cable\n"
     "  --noise                          clock, sensing, other SysEx and broken frames\n"
     "                                   around every reply\n"
     "  --help                           this text\n";
@@ -150,6 +152,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, CSimOptions& options,
         faults.ackStatus.push_back(
             {values[0], values.size() > 2 ? values[2] : 0, static_cast<uint16_t>(values[1])});
       }
+    } else if (option == "--clock") {
+      ok = Number(text, faults.clockBpm) && faults.clockBpm > 0 && faults.clockBpm <= 1000;
     } else if (option == "--display-version") {
       ok = Number(text, faults.displayVersion);
     } else if (option == "--display-silent") {

@@ -49,6 +49,9 @@ struct CSimFaults {
   std::optional<uint16_t> versionAfterUpdate;  // reported instead of what the flash holds
   std::optional<uint16_t> buildAfterUpdate;
   bool noise = false;  // clock, sensing, other SysEx and broken frames around every reply
+  // Another device on the cable: MIDI clock at this tempo (0: none), with
+  // active sensing every 300 ms, from start-up on.
+  uint32_t clockBpm = 0;
 };
 
 struct CSimSettings {

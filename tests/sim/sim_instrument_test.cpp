@@ -2,6 +2,7 @@
 // its restarts, its flash after an update, and its faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -296,6 +297,20 @@ TEST_F(SimInstrumentTest, NoiseSurroundsEveryReply) {
                                 [&] { return !replies_.empty() && replies_.back().size() == 27; }));
   EXPECT_GT(replies_.size(), 5u);
   EXPECT_EQ(replies_.front(), std::vector<uint8_t>{0xF8});
+}
+
+// 24 clocks to the beat with sensing among them, unasked, and nothing else.
+TEST_F(SimInstrumentTest, AClockRunsFromStartUp) {
+  CSimSettings settings;
+  settings.faults.clockBpm = 300;
+  Start(settings);
+  auto count = [&](uint8_t status) {
+    return std::count(replies_.begin(), replies_.end(), std::vector<uint8_t>{status});
+  };
+  std::unique_lock<std::mutex> lock(mutex_);
+  ASSERT_TRUE(arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return count(0xF8) >= 48; }));
+  EXPECT_GE(count(0xFE), 1);
+  EXPECT_EQ(count(0xF8) + count(0xFE), static_cast<long>(replies_.size()));
 }
 
 TEST_F(SimInstrumentTest, TheConversationIsRecorded) {
