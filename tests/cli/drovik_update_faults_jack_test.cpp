@@ -1,0 +1,110 @@
+// How an update ends when the drum fails, and that a busy cable does not make
+// it fail: drovik-update against drovik-sim's faults over a JACK server, each
+// failure with its exact text and a non-zero exit, never with success.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/cli/jack_update_fixture.h"
+
+namespace Drovik::Test {
+namespace {
+
+const char kSuccess[] = "Update completed successfully.";
+
+bool Sent(const std::string& line, const char* message) {
+  return line.find(" > ") != std::string::npos && line.find(message) != std::string::npos;
+}
+
+double Milliseconds(const std::string& line) {
+  return std::stod(line);
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> drum;
+  const char* error;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DrumFault : public DrovikUpdateOnJack, public testing::WithParamInterface<FaultCase> {};
+
+// The time-outs are not the point here: every constant is scaled down.
+TEST_P(DrumFault, EndsWithItsTextAndAFailure) {
+  const FaultCase& c = GetParam();
+  std::vector<std::string> drum = c.drum;
+  drum.insert(drum.end(), {"--reboot-ms", "10"});
+  ASSERT_NO_FATAL_FAILURE(StartDrum(drum));
+  auto update = StartUpdate({"DROVIK_TIME_SCALE=20"});
+  EXPECT_EQ(update->Wait(240), 1) << update->Output() << TraceTail();
+  EXPECT_EQ(update->Errors(), std::string(c.error) + "\n") << TraceTail();
+  EXPECT_EQ(update->Output().find(kSuccess), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DrumFault,
+    testing::Values(FaultCase{"AnEraseRefused",
+                              {"--ack-status", "9:2:3"},
+                              "ERROR: The drum could not erase its flash (status 2)."},
+                    FaultCase{"ADataBlockRefused",
+                              {"--ack-status", "5:3:40"},
+                              "ERROR: The drum could not write the update (status 3)."},
+                    FaultCase{"StaysInItsOS",
+                              {"--stay-in-os"},
+                              "ERROR: Synth is still not in update mode after reboot."},
+                    FaultCase{
+                        "AWrongVersionAfterTheUpdate",
+                        {"--after-update", "0:123:5"},
+                        "ERROR: Update seems to have failed. Device has version 123, build 5"}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// With the real constants: after the final reboot the drum is asked every
+// 7.5 s (a 5 s time-out and a 2.5 s pause) while the 25 s window lasts.
+TEST_F(DrovikUpdateOnJack, ADrumThatNeverComesBackIsAskedFourTimesThenGivenUp) {
+  ASSERT_NO_FATAL_FAILURE(StartDrum({"--os-reboot-ms", "600000"}));
+  auto update = StartUpdate();
+  EXPECT_EQ(update->Wait(300), 1) << update->Output() << TraceTail();
+  EXPECT_EQ(update->Errors(), std::string(kTimeoutText) + "\n");
+  EXPECT_NE(update->Output().find("Waiting for reboot to complete..."), std::string::npos);
+  EXPECT_EQ(update->Output().find(kSuccess), std::string::npos);
+
+  const std::vector<std::string> trace = Trace();
+  const auto reboot = std::find_if(trace.rbegin(), trace.rend(), [](const std::string& line) {
+    return Sent(line, "CReqReboot");
+  });
+  std::vector<double> queries;
+  for (auto line = reboot.base(); line != trace.end(); ++line) {
+    if (Sent(*line, "CQryVersion")) queries.push_back(Milliseconds(*line));
+  }
+  ASSERT_EQ(queries.size(), 4u) << TraceTail();
+  for (size_t i = 1; i < queries.size(); ++i) {
+    EXPECT_GE(queries[i] - queries[i - 1], 7400) << "query " << i;
+    EXPECT_LE(queries[i] - queries[i - 1], 15000) << "query " << i;
+  }
+}
+
+// MIDI clock at 300 BPM, active sensing, another maker's SysEx, frames for
+// another device, a bad checksum and a cut frame around every reply.
+TEST_F(DrovikUpdateOnJack, ABusyCableStillGivesAVerifiedUpdate) {
+  ASSERT_NO_FATAL_FAILURE(StartDrum({"--noise", "--clock", "300", "--reboot-ms", "10"}));
+  auto update = StartUpdate({"DROVIK_TIME_SCALE=20"});
+  ASSERT_EQ(update->Wait(300), 0) << update->Errors() << TraceTail();
+  EXPECT_NE(update->Output().find(kSuccess), std::string::npos);
+  EXPECT_EQ(drum_->Stop(), 0);
+  EXPECT_NE(drum_->Output().find("the flash holds the image"), std::string::npos)
+      << drum_->Output();
+
+  const std::vector<std::string> trace = Trace();
+  for (const char* dropped : {"not ours", "other device", "bad checksum", "too short"}) {
+    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [&](const std::string& line) {
+      return line.find(dropped) != std::string::npos;
+    })) << dropped;
+  }
+}
+
+}  // namespace
+}  // namespace Drovik::Test

@@ -1,0 +1,67 @@
+#include "tests/cli/jack_update_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+
+#include "midi/driver/midi_driver.h"
+#include "tests/support/event_recorder.h"
+
+namespace Drovik::Test {
+
+namespace Driver = Efra::MIDI::Driver;
+
+namespace {
+
+const char kDrumName[] = "Vantor Drovik Simulator";
+
+}  // namespace
+
+DrovikUpdateOnJack::DrovikUpdateOnJack()
+    : trace_("/tmp/drovik-update-jack-trace-" + std::to_string(getpid()) + ".txt") {}
+
+void DrovikUpdateOnJack::TearDown() {
+  Driver::UseDriver(nullptr);
+  std::remove(trace_.c_str());
+}
+
+void DrovikUpdateOnJack::StartDrum(std::vector<std::string> args) {
+  ASSERT_TRUE(server_.Ready()) << server_.Log();
+  args.insert(args.begin(), {"--api", "jack", "--quiet"});
+  drum_ = std::make_unique<CChildProcess>(DROVIK_SIM_PATH, args);
+  ASSERT_TRUE(drum_->Started());
+  Driver::UseDriver(JackDriver("drovik-update-test"));
+  ASSERT_TRUE(PumpUntil([&] {
+    in_ = PortNamed(Driver::CurrentDriver().InputNames(), kDrumName);
+    out_ = PortNamed(Driver::CurrentDriver().OutputNames(), kDrumName);
+    return !in_.empty() && !out_.empty();
+  })) << drum_->Output();
+  Driver::UseDriver(nullptr);
+}
+
+std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdate(
+    std::vector<std::string> environment) {
+  environment.push_back("DROVIK_MIDI_API=jack");
+  return std::make_unique<CUpdaterProcess>(
+      std::vector<std::string>{"--in", in_, "--out", out_, "--trace", trace_}, environment);
+}
+
+std::vector<std::string> DrovikUpdateOnJack::Trace() const {
+  std::ifstream file(trace_);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string DrovikUpdateOnJack::TraceTail() const {
+  const std::vector<std::string> lines = Trace();
+  std::string text = "last frames:\n";
+  for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i) {
+    text += lines[i].substr(0, 120) + "\n";
+  }
+  return text;
+}
+
+}  // namespace Drovik::Test

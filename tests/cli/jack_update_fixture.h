@@ -1,0 +1,46 @@
+// drovik-update and drovik-sim as separate programs on a JACK server of the
+// test's own, with drovik-update's wire trace kept for the failure messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/cli/updater_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/jack_server.h"
+
+namespace Drovik::Test {
+
+class DrovikUpdateOnJack : public testing::Test {
+ protected:
+  void TearDown() override;
+
+  // Starts drovik-sim with these options and finds the full JACK names of its
+  // ports.
+  void StartDrum(std::vector<std::string> args);
+  // drovik-update on those ports, with "NAME=value" environment settings.
+  std::unique_ptr<CUpdaterProcess> StartUpdate(std::vector<std::string> environment = {});
+
+  // The trace's lines.
+  std::vector<std::string> Trace() const;
+  // The end of the trace, which tells a lost frame from a wrong one.
+  std::string TraceTail() const;
+
+  // The dummy backend's timer wakes late on a loaded machine, and a late
+  // cycle loses the MIDI events in flight; a 5.3 ms period leaves room for
+  // that, where the default 1.3 ms lost a frame in a few runs under load.
+  CJackServer server_{256};
+  std::unique_ptr<CChildProcess> drum_;
+  std::string in_, out_;
+  const std::string trace_;
+
+ public:
+  DrovikUpdateOnJack();
+};
+
+constexpr const char kTimeoutText[] = "ERROR: Timeout: No reply from drum. Please try again.";
+
+}  // namespace Drovik::Test
