@@ -33,10 +33,12 @@ class CTestFrame : public CImageTransferFrame {
 
   int asked = 0;
   bool quit = false;
+  int progressWhenAsked = -1;
 
  protected:
   bool ConfirmQuit() override {
     ++asked;
+    progressWhenAsked = XRCCTRL(*this, "ID_PROGRESS_BAR", wxGauge)->GetValue();
     return quit;
   }
 };
@@ -172,6 +174,36 @@ TEST_F(MainWindowTest, ANoToACloseThatCannotBeRefusedStillCloses) {
   frame_->Close(true);
   EXPECT_EQ(frame_->asked, 1);
   EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+}
+
+// The transfer runs on the event loop, one acknowledgement at a time, so the
+// window keeps answering: a close request from the desktop and a repaint are
+// handled while the bar still moves.
+TEST_F(MainWindowTest, DuringTheTransferTheWindowAnswersCloseAndRepaint) {
+  Connect();
+  StartUpdate();
+  wxWindow* panel = frame_->FindWindow(XRCID("ID_PANEL"));
+  ASSERT_NE(panel, nullptr);
+  int paints = 0;
+  int progressWhenPainted = -1;
+  panel->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+    ++paints;
+    progressWhenPainted = Progress();
+    event.Skip();
+  });
+  PumpUntil([&] { return Label(*frame_, "ID_STATIC_TEXT") == "Sending update..."; });
+
+  auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, frame_->GetId());
+  close->SetEventObject(frame_);
+  close->SetCanVeto(true);
+  wxQueueEvent(frame_, close);
+  paints = 0;
+  panel->Refresh();
+  ASSERT_TRUE(PumpUntil([&] { return frame_->asked == 1 && paints > 0; }));
+  EXPECT_LT(frame_->progressWhenAsked, 99);
+  EXPECT_LT(progressWhenPainted, 99);
+  EXPECT_EQ(Label(*frame_, "ID_STATIC_TEXT"), "Sending update...");
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
 }
 
 TEST_F(MainWindowTest, ClosingWhileIdleAsksNothing) {
