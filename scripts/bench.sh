@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (they start their own JACK server).
+# Builds and runs every benchmark (they start their own JACK server), measures
+# a whole simulated update's time and peak memory, and prints one table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${DROVIK_SKIP_INSTALL:-0}" = 1 ] || scripts/install-deps.sh > /dev/null
 scripts/build.sh build > /dev/null
-build/bench/midi_round_trip_bench "$@"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for bench in frame_bench midi_round_trip_bench transfer_bench; do
+  echo "running $bench..." >&2
+  build/bench/$bench --benchmark_format=json --benchmark_out="$out/$bench.json" \
+    --benchmark_out_format=json > /dev/null
+done
+echo "running drovik-update --simulate..." >&2
+start=$(date +%s.%N)
+/usr/bin/time -f %M -o "$out/peak_kb" build/cli/drovik-update --simulate > /dev/null
+seconds=$(echo "$(date +%s.%N) - $start" | bc)
+python3 bench/report.py "$out/frame_bench.json" "$out/midi_round_trip_bench.json" \
+  "$out/transfer_bench.json" "$(cat "$out/peak_kb")" "$seconds"

@@ -10,7 +10,7 @@ packages=(
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
-  desktop-file-utils file valgrind
+  desktop-file-utils file valgrind time bc python3
 )
 
 sudo=""

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Prints the benchmarks' figures side by side, with the MIDI link's floor.
+
+    report.py FRAME_JSON ROUND_TRIP_JSON TRANSFER_JSON PEAK_KB SIMULATE_SECONDS
+"""
+import json
+import sys
+
+# The built-in image: 652,248 + 2 bytes in blocks of 99.
+BLOCKS = -(-652248 // 99) + 1
+# A 128-byte data frame and its 12-byte acknowledgement, 10 bits a byte.
+DIN_MS_PER_BLOCK = (128 + 12) * 10 / 31250 * 1000
+# USB-MIDI (full speed): a frame and its acknowledgement each wait for the
+# next 1 ms bus frame at least.
+USB_MS_PER_BLOCK = 2.0
+
+
+def load(path):
+    with open(path) as file:
+        return {b['name']: b for b in json.load(file)['benchmarks']}
+
+
+def per_op(bench):
+    scale = {'ns': 1e-3, 'us': 1, 'ms': 1e3}[bench['time_unit']]
+    return bench['real_time'] * scale  # microseconds
+
+
+def main(frame_json, trip_json, transfer_json, peak_kb, simulate_seconds):
+    frame, trips, transfer = load(frame_json), load(trip_json), load(transfer_json)
+    find = lambda table, prefix: next(v for k, v in table.items() if k.startswith(prefix))
+    in_process = find(transfer, 'BM_TransferInProcess')
+    jack = find(transfer, 'BM_TransferOverJack')
+    virtual = find(trips, 'BM_VirtualRoundTrip')
+    jack_trip = find(trips, 'BM_JackRoundTrip')
+    rows = [
+        ('CRC-16 of a 126-byte frame', f"{per_op(find(frame, 'BM_Crc16')):.2f} µs"),
+        ('building a full data frame', f"{per_op(find(frame, 'BM_BuildDataFrame')):.2f} µs"),
+        ('receiving one acknowledgement',
+         f"{per_op(find(frame, 'BM_ReceiveAcknowledgement')):.2f} µs"),
+        ('round trips, virtual backend', f"{virtual['items_per_second']:,.0f} per second"),
+        ('round trip, JACK at 64 frames',
+         f"{jack_trip['ms_per_round_trip']:.2f} ms = "
+         f"{jack_trip['periods_per_round_trip']:.1f} periods"),
+        ('whole image in process (no link delay)',
+         f"{in_process['blocks_per_second']:,.0f} blocks/s, "
+         f"{in_process['cpu_us_per_block']:.0f} µs CPU per block"),
+        ('whole image over JACK at 64 frames',
+         f"{jack['blocks_per_second']:,.0f} blocks/s = "
+         f"{jack['ratio_to_one_block_per_period']:.2f} blocks per period"),
+        ('drovik-update --simulate (real pauses)',
+         f"{float(simulate_seconds):.1f} s, peak {int(peak_kb) / 1024:.1f} MB resident"),
+        ('floor of a 5-pin MIDI cable',
+         f"{DIN_MS_PER_BLOCK:.1f} ms per block, {BLOCKS * DIN_MS_PER_BLOCK / 1000:.0f} s "
+         f"for the image"),
+        ('floor of USB-MIDI (1 ms bus frames)',
+         f"about {USB_MS_PER_BLOCK:.0f} ms per block, "
+         f"{BLOCKS * USB_MS_PER_BLOCK / 1000:.0f} s for the image"),
+    ]
+    width = max(len(name) for name, _ in rows)
+    print(f"| {'measure'.ljust(width)} | figure |")
+    print(f"|{'-' * (width + 2)}|---|")
+    for name, figure in rows:
+        print(f"| {name.ljust(width)} | {figure} |")
+
+
+if __name__ == '__main__':
+    main(*sys.argv[1:])
