@@ -685,7 +685,7 @@ const char* const kAckOk = "00 00 00";
 const char* const kInfo4096 =
     "00 00 20 00 00 00 00 00 00 01 00 00 00 00 00 02 00 00 00 00 00 00 00 00";
 
-TEST(Failure, AMemoryDescriptionWithoutEntriesFailsSilently) {
+TEST(Failure, AMemoryDescriptionWithoutEntriesIsReported) {
   CSimSettings settings = Settings(0x100);
   settings.faults.noReply = {Lost(Haln::Protocol::IT::kQryInfo)};
   CRig rig(settings, false, MakeImage(kSmallImage));
@@ -694,7 +694,8 @@ TEST(Failure, AMemoryDescriptionWithoutEntriesFailsSilently) {
   ReceiveExact(rig.Port(), ItFrame(Haln::Protocol::IT::kRpyInfo, "00 00 00 00 00 00 00 00 00"));
   EXPECT_EQ(rig.It().GetState(), CITProtocol::kFailed);
   PumpFor(std::chrono::milliseconds(50));
-  EXPECT_TRUE(rig.progress.calls.empty());
+  EXPECT_EQ(rig.progress.Messages(),
+            std::vector<std::string>{"ERROR: The drum described no flash memory."});
   EXPECT_EQ(rig.Drum().Conversation().Count("CReqErase"), 0u);
 }
 
