@@ -5,7 +5,10 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(CImageTransferApp, wxApp);
 
-wxBEGIN_EVENT_TABLE(CImageTransferApp, wxApp) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(CImageTransferApp, wxApp)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
     bool CImageTransferApp::OnInit() {
   wxApp::OnInit();

@@ -26,13 +26,16 @@ const char kProduct[] = "Vantor Drovik";
 
 wxIMPLEMENT_CLASS(CImageTransferFrame, wxDialog);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(CImageTransferFrame, wxDialog)
-    EVT_BUTTON(XRCID("ID_UPDATE_BUTTON"), CImageTransferFrame::OnUpdateButton)
-        EVT_CLOSE(CImageTransferFrame::OnClose) EVT_TIMER(wxID_ANY, CImageTransferFrame::OnTimer)
-            wxEND_EVENT_TABLE()
+  EVT_BUTTON(XRCID("ID_UPDATE_BUTTON"), CImageTransferFrame::OnUpdateButton)
+  EVT_CLOSE(CImageTransferFrame::OnClose)
+  EVT_TIMER(wxID_ANY, CImageTransferFrame::OnTimer)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-                CImageTransferFrame::CImageTransferFrame(const wxString& title, const wxPoint& pos,
-                                                         const wxSize& size)
+    CImageTransferFrame::CImageTransferFrame(const wxString& title, const wxPoint& pos,
+                                             const wxSize& size)
     : wxDialog(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_DIALOG_STYLE) {
   Drovik::App::LoadWindowDescription();
   wxPanel* panel = new myXRCPanel;
@@ -59,7 +62,8 @@ wxBEGIN_EVENT_TABLE(CImageTransferFrame, wxDialog)
     SetStatus(m_image->GetError());
     return;
   }
-  if (!m_engine->CheckImage(m_image->GetData(), m_image->GetSize())) return;
+  // Without its panel (a broken description) the window has nothing to show.
+  if (!m_engine->CheckImage(m_image->GetData(), m_image->GetSize()) || panel == nullptr) return;
 
   if (m_statusText != nullptr) {
     m_statusText->SetLabel(wxString::Format("Please select the %s MIDI-ports.", kProduct));
@@ -82,13 +86,15 @@ CImageTransferFrame::~CImageTransferFrame() {
 
 void CImageTransferFrame::UpdateFinished() {
   AllowSystemSleep(true);
-  m_updateButton->SetLabel("Done");
-  m_updateButton->Enable();
+  if (m_updateButton != nullptr) {
+    m_updateButton->SetLabel("Done");
+    m_updateButton->Enable();
+  }
   m_done = true;
 }
 
 void CImageTransferFrame::SetProgress(int percent) {
-  m_progressBar->SetValue(percent);
+  if (m_progressBar != nullptr) m_progressBar->SetValue(percent);
 }
 
 void CImageTransferFrame::ShowMessage(const wxString& text) {
@@ -104,6 +110,7 @@ void CImageTransferFrame::SetVersionText(const wxString& text) {
 }
 
 void CImageTransferFrame::EnableUpdate(bool enable) {
+  if (m_updateButton == nullptr) return;
   if (m_done && !enable) {
     m_done = false;
     m_updateButton->SetLabel("Send");
@@ -131,7 +138,7 @@ void CImageTransferFrame::OnUpdateButton(wxCommandEvent&) {
     Destroy();
     return;
   }
-  m_updateButton->Disable();
+  if (m_updateButton != nullptr) m_updateButton->Disable();
   AllowSystemSleep(false);
   m_engine->StartUpdate(m_image->GetData(), m_image->GetSize());
 }

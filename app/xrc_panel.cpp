@@ -2,4 +2,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(myXRCPanel, wxPanel);
 
-wxBEGIN_EVENT_TABLE(myXRCPanel, wxPanel) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(myXRCPanel, wxPanel)
+wxEND_EVENT_TABLE()
+    // clang-format on
