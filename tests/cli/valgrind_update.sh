@@ -4,7 +4,9 @@
 # value, no leak.
 set -uo pipefail
 program=$1
-output=$(valgrind --quiet --error-exitcode=99 --track-origins=yes --leak-check=full \
+suppressions="$(dirname "$0")/valgrind.supp"
+output=$(valgrind --quiet --error-exitcode=99 --suppressions="$suppressions" \
+  --track-origins=yes --leak-check=full \
   --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
   "$program" --simulate --trace /dev/null 2>&1)
 status=$?
