@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ std::string ReadDisplayNumber(int fd) {
 }  // namespace
 
 CXvfbServer::CXvfbServer() {
+  // Where X servers put their sockets; a bare container may not have it yet.
+  if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return;
   pid_ = fork();
