@@ -67,14 +67,24 @@ bool Transfer(CPort& port, uint32_t& blocks) {
   return finish.done == 1;
 }
 
-void Report(benchmark::State& state, uint32_t blocks, double seconds, double cpuSeconds) {
-  const double total = static_cast<double>(blocks) * static_cast<double>(state.iterations());
-  state.counters["blocks_per_second"] = total / seconds;
-  state.counters["cpu_us_per_block"] = cpuSeconds * 1e6 / total;
-}
-
 double CpuSeconds() {
   return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Transfers the image once an iteration; the counters are per block.
+void TimeTransfers(benchmark::State& state, CPort& port) {
+  double seconds = 0, cpu = 0;
+  uint32_t blocks = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    if (!Transfer(port, blocks)) state.SkipWithError("the transfer failed");
+    cpu += CpuSeconds() - cpuStart;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double total = static_cast<double>(blocks) * static_cast<double>(state.iterations());
+  state.counters["blocks_per_second"] = total / seconds;
+  state.counters["cpu_us_per_block"] = cpu * 1e6 / total;
 }
 
 void BM_TransferInProcess(benchmark::State& state) {
@@ -88,16 +98,7 @@ void BM_TransferInProcess(benchmark::State& state) {
   CPort port;
   port.SetStream(
       CreateStream({Drovik::Sim::kSimulatorName, Drovik::Sim::kSimulatorName}, &port, -1));
-  double seconds = 0, cpu = 0;
-  uint32_t blocks = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = CpuSeconds();
-    if (!Transfer(port, blocks)) state.SkipWithError("the transfer failed");
-    cpu += CpuSeconds() - cpuStart;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  Report(state, blocks, seconds, cpu);
+  TimeTransfers(state, port);
   if (!drum.Instrument().Summary().holdsImage) state.SkipWithError("the flash is wrong");
   port.SetStream(nullptr);
   Driver::UseDriver(nullptr);
@@ -120,16 +121,7 @@ void BM_TransferOverJack(benchmark::State& state) {
   });
   CPort port;
   port.SetStream(CreateStream({in, out}, &port, -1));
-  double seconds = 0, cpu = 0;
-  uint32_t blocks = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = CpuSeconds();
-    if (!Transfer(port, blocks)) state.SkipWithError("the transfer failed");
-    cpu += CpuSeconds() - cpuStart;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  Report(state, blocks, seconds, cpu);
+  TimeTransfers(state, port);
   const double perPeriod = 1.0 / server.PeriodSeconds();
   state.counters["ratio_to_one_block_per_period"] =
       state.counters["blocks_per_second"].value / perPeriod;
