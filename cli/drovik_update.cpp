@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     case Action::kVersion: std::printf("drovik-update %s\n", DROVIK_VERSION); return 0;
     default: break;
   }
-  if (options.timeScale != 1) Drovik::ScaleTimings(options.timeScale);
+  Drovik::ApplyTimeScale("drovik-update", options.timeScale);
   Driver::SetSimulatedDevices(&Drovik::Sim::InstallScaledSimulatedDrum);
   if (options.simulate) Driver::UseDriver(Driver::ChooseDriver("sim").driver);
   if (options.action == Action::kList) return List();

@@ -1,8 +1,8 @@
 #include "cli/update_options.h"
 
-#include <cmath>
 #include <cstdlib>
 
+#include "protocol/timing.h"
 #include "sim/virtual_drum.h"
 
 namespace Drovik::Cli {
@@ -56,16 +56,6 @@ bool IsOption(const std::string& arg, const std::string& option) {
   return arg == option || arg.rfind(option + "=", 0) == 0;
 }
 
-bool ParseTimeScale(const char* text, double& factor, std::string& error) {
-  char* end = nullptr;
-  factor = std::strtod(text, &end);
-  if (*text == '\0' || *end != '\0' || !std::isfinite(factor) || factor <= 0) {
-    error = std::string("DROVIK_TIME_SCALE must be a positive number, not \"") + text + "\"";
-    return false;
-  }
-  return true;
-}
-
 // The environment fills in what the command line left open.
 void Default(std::string& name, const Environment& environment, const char* variable) {
   const char* value = environment(variable);
@@ -110,9 +100,7 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
     error = "--simulate chooses its own ports; leave out --in and --out";
     return false;
   }
-  if (const char* scale = environment("DROVIK_TIME_SCALE")) {
-    if (!ParseTimeScale(scale, options.timeScale, error)) return false;
-  }
+  if (!ParseTimeScale(environment(kTimeScaleVariable), options.timeScale, error)) return false;
   if (options.simulate) {
     options.in = options.out = Sim::kSimulatorName;
   } else {

@@ -2,6 +2,8 @@
 // Tests scale them down; the defaults are the real values.
 #pragma once
 
+#include <string>
+
 namespace Drovik {
 
 struct Timing {
@@ -20,5 +22,16 @@ const Timing& Timings();
 void ScaleTimings(double factor);
 // Puts these constants in force.
 void SetTimings(const Timing& timing);
+
+// The environment variable by which tests scale both programs' constants.
+extern const char kTimeScaleVariable[];
+// The factor the variable's value names: 1 when text is null (the variable is
+// unset); false, with the reason in error, unless it is a positive number.
+bool ParseTimeScale(const char* text, double& factor, std::string& error);
+// The line a program prints when its constants are scaled.
+std::string TimeScaleNotice(const char* program, double factor);
+// Scales the constants and, unless factor is 1, says so on standard error: a
+// stray variable would cut a real drum's time-outs short.
+void ApplyTimeScale(const char* program, double factor);
 
 }  // namespace Drovik

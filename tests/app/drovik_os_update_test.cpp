@@ -45,5 +45,35 @@ TEST(DrovikOsUpdateProgram, OpensItsWindowThenThePortDialog) {
   wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
+// A stray DROVIK_TIME_SCALE would cut a real drum's time-outs short: the
+// window says so at once, and opens with the real times on a value it cannot
+// read.
+TEST(DrovikOsUpdateProgram, SaysWhenItsTimesAreScaled) {
+  const struct {
+    const char* value;
+    std::string errors;
+  } cases[] = {
+      {"20",
+       "drovik-os-update: DROVIK_TIME_SCALE=20: every time-out and pause is divided by 20 (for "
+       "tests only)\n"},
+      {"fast",
+       "drovik-os-update: DROVIK_TIME_SCALE must be a positive number, not \"fast\"; the real "
+       "times apply\n"},
+  };
+  char folder[] = "/tmp/drovik-config-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    CChildProcess program(DROVIK_OS_UPDATE_PROGRAM, {},
+                          {std::string("XDG_CONFIG_HOME=") + folder, "DROVIK_MIDI_API=sim",
+                           std::string("DROVIK_TIME_SCALE=") + c.value});
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(WaitForWindow("MIDI Interfaces")) << program.Output();
+    program.Stop();
+    EXPECT_EQ(program.Output(), c.errors);
+  }
+  wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
 }  // namespace
 }  // namespace Drovik::Test

@@ -41,7 +41,7 @@ TEST_P(DrumFault, EndsWithItsTextAndAFailure) {
   ASSERT_NO_FATAL_FAILURE(StartDrum(drum));
   auto update = StartUpdate({"DROVIK_TIME_SCALE=20"});
   EXPECT_EQ(update->Wait(240), 1) << update->Output() << TraceTail();
-  EXPECT_EQ(update->Errors(), std::string(c.error) + "\n") << TraceTail();
+  EXPECT_EQ(update->Errors(), TimeScaleNotice("20") + c.error + "\n") << TraceTail();
   EXPECT_EQ(update->Output().find(kSuccess), std::string::npos);
 }
 

@@ -52,7 +52,7 @@ TEST_F(DrovikUpdateOnJack, ReportsTheTimeOutWhenTheDrumNeverTellsItsVersion) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--no-reply", "7:6"}));
   auto update = StartUpdate({"DROVIK_TIME_SCALE=100"});
   EXPECT_EQ(update->Wait(60), 1) << update->Output();
-  EXPECT_EQ(update->Errors(), std::string(kTimeoutText) + "\n");
+  EXPECT_EQ(update->Errors(), TimeScaleNotice("100") + kTimeoutText + "\n");
   EXPECT_EQ(update->Output(), std::string("OS to install: v1.24\n") + kTimeoutText + "\n");
 }
 
@@ -63,7 +63,8 @@ TEST_F(DrovikUpdateOnJack, GivesUpWhenTheUpdateFallsSilent) {
   auto update = StartUpdate({"DROVIK_TIME_SCALE=20"});
   EXPECT_EQ(update->Wait(60), 1) << update->Output();
   EXPECT_EQ(update->Errors(),
-            "drovik-update: nothing sent or received for 5 s; the update has stopped\n");
+            TimeScaleNotice("20") +
+                "drovik-update: nothing sent or received for 5 s; the update has stopped\n");
   EXPECT_NE(update->Output().find("Rebooting to update mode..."), std::string::npos);
 }
 

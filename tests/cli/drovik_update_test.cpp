@@ -63,7 +63,7 @@ TEST(DrovikUpdate, UpdatesTheSimulatedDrum) {
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   std::remove(trace.c_str());
   ASSERT_EQ(status, 0) << update.Output() << update.Errors();
-  EXPECT_EQ(update.Errors(), "");
+  EXPECT_EQ(update.Errors(), TimeScaleNotice("20"));
   EXPECT_EQ(Texts(update.Output()), kUpdateTexts) << update.Output();
 
   const std::vector<int> percentages = Percentages(update.Output());
@@ -117,6 +117,18 @@ TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
       {"help", {"--help"}, {}, 0, "Usage: drovik-update [--in NAME --out NAME | --simulate]", ""},
       {"version", {"--version"}, {}, 0, "drovik-update " DROVIK_VERSION "\n", ""},
       {"list", {"--list", "--simulate"}, {}, 0, kSimulatorList, ""},
+      {"list scaled",
+       {"--list", "--simulate"},
+       {"DROVIK_TIME_SCALE=0.5"},
+       0,
+       kSimulatorList,
+       TimeScaleNotice("0.5")},
+      {"bad time scale",
+       {"--simulate"},
+       {"DROVIK_TIME_SCALE=fast"},
+       2,
+       "",
+       "drovik-update: DROVIK_TIME_SCALE must be a positive number, not \"fast\"\n\nUsage: "},
       {"bad option",
        {"--in", "Drum", "--bogus"},
        {},

@@ -58,6 +58,11 @@ bool CUpdaterProcess::WaitForOutput(const std::string& text, int seconds) {
   return false;
 }
 
+std::string TimeScaleNotice(const std::string& factor) {
+  return "drovik-update: DROVIK_TIME_SCALE=" + factor +
+         ": every time-out and pause is divided by " + factor + " (for tests only)\n";
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::stringstream stream(text);

@@ -33,6 +33,9 @@ class CUpdaterProcess {
   std::unique_ptr<CChildProcess> child_;
 };
 
+// What drovik-update prints first on standard error under DROVIK_TIME_SCALE.
+std::string TimeScaleNotice(const std::string& factor);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
