@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-// Defined in os_image.S around the embedded image.
+// Defined in os_image.S with the embedded image.
 extern "C" const uint8_t drovik_os_image_begin[];
 extern "C" const uint32_t drovik_os_image_size;
+extern "C" const uint8_t drovik_os_image_stand_in;
 
 namespace Drovik::Firmware {
 
@@ -25,6 +26,10 @@ const CResourceTable& BuiltInResources() {
   };
   static const CResourceTable table{resources, sizeof resources / sizeof resources[0]};
   return table;
+}
+
+bool IsStandInImage() {
+  return drovik_os_image_stand_in != 0;
 }
 
 }  // namespace Drovik::Firmware

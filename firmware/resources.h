@@ -27,4 +27,8 @@ struct CResourceTable {
 // data for the whole run.
 const CResourceTable& BuiltInResources();
 
+// Whether the built-in OS image is the stand-in the build generated rather
+// than an image given to it (DROVIK_OS_IMAGE).
+bool IsStandInImage();
+
 }  // namespace Drovik::Firmware

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "firmware/resources.h"
 #include "firmware/stand_in_image.h"
 #include "tests/support/bytes.h"
 #include "update/bin_resource.h"
@@ -92,6 +93,15 @@ TEST(OsImage, EmbeddedImageIsTheStandIn) {
   const std::vector<uint8_t> image = Drovik::Firmware::MakeStandInImage();
   ASSERT_EQ(resource.GetSize(), image.size());
   EXPECT_EQ(std::memcmp(resource.GetData(), image.data(), image.size()), 0);
+}
+
+// What the programs' warnings and questions go by.
+TEST(OsImage, KnowsWhetherItIsTheStandIn) {
+#ifdef DROVIK_SUPPLIED_OS_IMAGE
+  EXPECT_FALSE(Drovik::Firmware::IsStandInImage());
+#else
+  EXPECT_TRUE(Drovik::Firmware::IsStandInImage());
+#endif
 }
 
 }  // namespace
