@@ -46,6 +46,10 @@ void SetSimulatedDevices(std::function<void(CVirtualDriver&)> install) {
   SimulatedDevices() = std::move(install);
 }
 
+bool UsesInProcessDevices() {
+  return dynamic_cast<CVirtualDriver*>(&CurrentDriver()) != nullptr;
+}
+
 bool AlsaAvailable(std::string& why) {
   SilenceLibraries();
   snd_seq_t* seq = nullptr;

@@ -22,6 +22,9 @@ DriverChoice ChooseDriver(const std::string& api);
 
 // Fills the virtual driver that "sim" selects (the simulated instrument).
 void SetSimulatedDevices(std::function<void(CVirtualDriver&)> install);
+// Whether the driver in use has only in-process devices ("sim", or one a test
+// put in), so that nothing sent through it can reach an instrument.
+bool UsesInProcessDevices();
 
 // Whether each MIDI system can be reached now; why not, when it cannot.
 bool AlsaAvailable(std::string& why);

@@ -57,5 +57,17 @@ TEST(DriverSelection, SimGivesTheVirtualDevicesInstalledForIt) {
   EXPECT_EQ(choice.driver->OutputNames(), std::vector<std::string>{"Vantor Drovik Simulator"});
 }
 
+// The stand-in OS image goes without a question only where no drum can be.
+TEST(DriverSelection, OnlyTheVirtualDriverHasInProcessDevices) {
+  NoJackServer none;
+  UseDriver(ChooseDriver("sim").driver);
+  EXPECT_TRUE(UsesInProcessDevices());
+  UseDriver(std::make_shared<CVirtualDriver>());
+  EXPECT_TRUE(UsesInProcessDevices());
+  UseDriver(ChooseDriver("jack").driver);
+  EXPECT_FALSE(UsesInProcessDevices());
+  UseDriver(nullptr);
+}
+
 }  // namespace
 }  // namespace Efra::MIDI::Driver
