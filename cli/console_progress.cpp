@@ -21,7 +21,8 @@ void CConsoleProgress::SetProgress(int percent) {
 
 // The window shows it on a line of its own, apart from the status line.
 void CConsoleProgress::SetVersionText(const wxString& text) {
-  Print("OS to install: " + text.utf8_string());
+  const std::string note = versionNote_.empty() ? "" : " (" + versionNote_ + ")";
+  Print("OS to install: " + text.utf8_string() + note);
 }
 
 void CConsoleProgress::Finish() {

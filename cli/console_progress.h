@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "update/progress.h"
 
@@ -23,6 +24,9 @@ class CConsoleProgress final : public IProgress {
   // A button, which a console does not have.
   void EnableUpdate(bool) override {}
 
+  // Said in brackets after the version of the OS to install; empty for nothing.
+  void SetVersionNote(std::string note) { versionNote_ = std::move(note); }
+
   // Ends the bar's line, so that what follows starts on a line of its own.
   void Finish();
 
@@ -37,6 +41,7 @@ class CConsoleProgress final : public IProgress {
 
   std::ostream& out_;
   const bool terminal_;
+  std::string versionNote_;
   int percent_ = -1;  // none shown yet
   bool barShown_ = false;
   std::string lastText_;

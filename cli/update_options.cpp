@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "firmware/stand_in_guard.h"
 #include "protocol/timing.h"
 #include "sim/virtual_drum.h"
 
@@ -9,6 +10,7 @@ namespace Drovik::Cli {
 
 const char kUsage[] =
     "Usage: drovik-update [--in NAME --out NAME | --simulate] [--trace FILE]\n"
+    "                     [--allow-stand-in]\n"
     "       drovik-update --list [--simulate]\n"
     "Installs the built-in OS into a Vantor Drovik over MIDI: connects, reads the\n"
     "drum's version, and starts the update at once. Exits with 0 only when the drum\n"
@@ -20,6 +22,10 @@ const char kUsage[] =
     "                window)\n"
     "  --simulate    update the built-in simulated drum instead of a real one\n"
     "  --trace FILE  write every frame sent (>) and received (<) to FILE\n"
+    "  --allow-stand-in\n"
+    "                a build for testing carries a stand-in OS image, not the\n"
+    "                drum maker's: write it to a drum that is not simulated\n"
+    "                anyway, replacing the drum's OS with bytes that cannot run\n"
     "  --list        print the MIDI inputs and outputs\n"
     "  --help        print this text\n"
     "  --version     print the program's version\n"
@@ -32,6 +38,8 @@ const char kUsage[] =
     "  DROVIK_MIDI_OUT    the MIDI output, when --out is not given\n"
     "  DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"
     "                     tests only, a real drum needs the real times\n"
+    "  DROVIK_ALLOW_STAND_IN\n"
+    "                     1 does what --allow-stand-in does\n"
     "\n"
     "Exit status: 0 updated, 1 failed, 2 wrong usage or unknown port.\n";
 
@@ -54,6 +62,16 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::strin
 
 bool IsOption(const std::string& arg, const std::string& option) {
   return arg == option || arg.rfind(option + "=", 0) == 0;
+}
+
+bool ParseAllowStandIn(const char* text, bool& allow, std::string& error) {
+  const std::optional<bool> value = Firmware::ParseAllowStandIn(text);
+  if (!value) {
+    error = std::string(Firmware::kAllowStandInVariable) + " must be 1 or 0, not \"" + text + "\"";
+    return false;
+  }
+  allow = allow || *value;
+  return true;
 }
 
 // The environment fills in what the command line left open.
@@ -83,6 +101,8 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
       list = true;
     } else if (arg == "--simulate") {
       options.simulate = true;
+    } else if (arg == "--allow-stand-in") {
+      options.allowStandIn = true;
     } else if (IsOption(arg, "--in")) {
       if (!TakeValue(args, i, "--in", options.in, error)) return false;
       portsGiven = true;
@@ -101,6 +121,10 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
     return false;
   }
   if (!ParseTimeScale(environment(kTimeScaleVariable), options.timeScale, error)) return false;
+  if (!ParseAllowStandIn(environment(Firmware::kAllowStandInVariable), options.allowStandIn,
+                         error)) {
+    return false;
+  }
   if (options.simulate) {
     options.in = options.out = Sim::kSimulatorName;
   } else {

@@ -14,9 +14,10 @@ struct CUpdateOptions {
   Action action = Action::kUpdate;
   std::string in;  // empty: the window's saved choice
   std::string out;
-  bool simulate = false;  // the built-in simulated drum, whose name in and out are then set
-  std::string trace;      // file for the wire trace; empty for none
-  double timeScale = 1;   // every time constant divided by this; for tests
+  bool simulate = false;      // the built-in simulated drum, whose name in and out are then set
+  std::string trace;          // file for the wire trace; empty for none
+  double timeScale = 1;       // every time constant divided by this; for tests
+  bool allowStandIn = false;  // a yes to writing a stand-in image to a drum
 };
 
 extern const char kUsage[];

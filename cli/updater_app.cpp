@@ -9,11 +9,33 @@
 #include <memory>
 
 #include "cli/headless_update.h"
+#include "firmware/resources.h"
+#include "firmware/stand_in_guard.h"
+#include "midi/driver/driver_selection.h"
 #include "midi/driver/midi_driver.h"
 
 namespace Drovik::Cli {
+namespace {
+
+// A console has nobody to ask, so a stand-in goes to a drum only with the yes
+// given beforehand; without it, the drum is not even looked for.
+bool StandInMayBeWritten(bool allowed) {
+  const Firmware::StandInWrite decision = Firmware::DecideStandInWrite(
+      Firmware::IsStandInImage(), Efra::MIDI::Driver::UsesInProcessDevices(), allowed, false);
+  if (decision == Firmware::StandInWrite::kWrite) return true;
+  std::cerr << "drovik-update: this build carries a stand-in OS image for testing, not the drum "
+               "maker's OS; a drum given it loses its OS for bytes that cannot run. Give "
+               "--allow-stand-in or "
+            << Firmware::kAllowStandInVariable
+            << "=1 to write it all the same, or --simulate to update the built-in simulated drum."
+            << std::endl;
+  return false;
+}
+
+}  // namespace
 
 int CUpdaterApp::Update() {
+  if (!StandInMayBeWritten(options_.allowStandIn)) return 1;
   auto& driver = Efra::MIDI::Driver::CurrentDriver();
   if (const std::string problem = driver.Problem(); !problem.empty()) {
     std::cerr << problem << std::endl;
@@ -49,6 +71,9 @@ int CUpdaterApp::Update() {
   std::unique_ptr<wxEventLoopBase> loop(GetTraits()->CreateEventLoop());
   wxEventLoopActivator active(loop.get());
   CConsoleProgress console(std::cout, isatty(STDOUT_FILENO) != 0);
+  if (Firmware::IsStandInImage()) {
+    console.SetVersionNote(std::string(Firmware::kStandInNote) + ", not the drum maker's OS");
+  }
   int status;
   std::string failure;
   {

@@ -57,6 +57,17 @@ TEST(ConsoleProgress, RedrawsABarOnATerminalAndKeepsTextsAboveIt) {
                 "\n");
 }
 
+TEST(ConsoleProgress, PutsTheVersionNoteInBracketsAfterTheVersion) {
+  std::ostringstream out;
+  CConsoleProgress progress(out, false);
+  progress.SetVersionNote("stand-in image for testing, not the drum maker's OS");
+  progress.SetVersionText("v1.24");
+  progress.SetStatus("Your current OS is v1.20.");
+  EXPECT_EQ(out.str(),
+            "OS to install: v1.24 (stand-in image for testing, not the drum maker's OS)\n"
+            "Your current OS is v1.20.\n");
+}
+
 TEST(ConsoleProgress, RemembersTheLastTextAndTheLastError) {
   std::ostringstream out;
   CConsoleProgress progress(out, false);

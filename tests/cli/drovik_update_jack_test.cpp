@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "firmware/resources.h"
 #include "tests/cli/jack_update_fixture.h"
 
 namespace Drovik::Test {
@@ -53,7 +54,7 @@ TEST_F(DrovikUpdateOnJack, ReportsTheTimeOutWhenTheDrumNeverTellsItsVersion) {
   auto update = StartUpdate({"DROVIK_TIME_SCALE=100"});
   EXPECT_EQ(update->Wait(60), 1) << update->Output();
   EXPECT_EQ(update->Errors(), TimeScaleNotice("100") + kTimeoutText + "\n");
-  EXPECT_EQ(update->Output(), std::string("OS to install: v1.24\n") + kTimeoutText + "\n");
+  EXPECT_EQ(update->Output(), OsToInstallLine() + "\n" + kTimeoutText + "\n");
 }
 
 // The display client gives up without a word, and the transfer waits for it
@@ -66,6 +67,30 @@ TEST_F(DrovikUpdateOnJack, GivesUpWhenTheUpdateFallsSilent) {
             TimeScaleNotice("20") +
                 "drovik-update: nothing sent or received for 5 s; the update has stopped\n");
   EXPECT_NE(update->Output().find("Rebooting to update mode..."), std::string::npos);
+}
+
+// Without a yes, a build with the stand-in image stops before it even looks
+// for the drum: the drum hears nothing, least of all a request to reboot.
+TEST_F(DrovikUpdateOnJack, WritesNoStandInImageWithoutAYes) {
+  if (!Firmware::IsStandInImage()) GTEST_SKIP() << "the embedded image is not the stand-in";
+  ASSERT_NO_FATAL_FAILURE(StartDrum({}));
+  auto update = StartUpdate({"DROVIK_ALLOW_STAND_IN=0"});
+  EXPECT_EQ(update->Wait(60), 1) << update->Output();
+  EXPECT_EQ(update->Output(), "");
+  EXPECT_EQ(update->Errors().rfind("drovik-update: this build carries a stand-in OS image for "
+                                   "testing, not the drum maker's OS;",
+                                   0),
+            0u)
+      << update->Errors();
+  EXPECT_NE(update->Errors().find("--allow-stand-in or DROVIK_ALLOW_STAND_IN=1"),
+            std::string::npos);
+  EXPECT_TRUE(Trace().empty());
+  EXPECT_EQ(drum_->Stop(), 0);
+  EXPECT_NE(drum_->Output().find("drovik-sim: 0 frames received, 0 sent, 0 bytes flashed; the "
+                                 "flash does not hold the image; the drum reports mode 0, "
+                                 "version 120, build 101."),
+            std::string::npos)
+      << drum_->Output();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "firmware/resources.h"
 #include "tests/cli/updater_process.h"
 
 namespace Drovik::Test {
@@ -16,7 +17,7 @@ namespace {
 // What the window's status line shows during a whole update of the simulated
 // drum, which runs OS 1.20 build 101 and has a display.
 const std::vector<std::string> kUpdateTexts = {
-    "OS to install: v1.24",
+    OsToInstallLine(),
     "Your current OS is v1.20.",
     "Rebooting to update mode...",
     "Freeing space...",
@@ -156,10 +157,17 @@ TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
        "drovik-update: no MIDI input chosen: give --in NAME"},
       {"no MIDI system",
        {"--in", "Drum", "--out", "Drum"},
-       {"DROVIK_MIDI_API=jack", "JACK_DEFAULT_SERVER=drovik-no-such-server"},
+       {"DROVIK_MIDI_API=jack", "JACK_DEFAULT_SERVER=drovik-no-such-server",
+        "DROVIK_ALLOW_STAND_IN=1"},
        1,
        "",
        "No MIDI devices: no JACK server is running (DROVIK_MIDI_API=jack).\n"},
+      {"yes to a stand-in not understood",
+       {"--simulate"},
+       {"DROVIK_ALLOW_STAND_IN=yes"},
+       2,
+       "",
+       "drovik-update: DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"yes\"\n\nUsage: "},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,6 +185,64 @@ TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
   }
   std::remove((config + "/Vantor Drovik OS Update.conf").c_str());
   rmdir(config.c_str());
+}
+
+// Where no simulated drum is in the program, the drum may be real: a build
+// with the stand-in image stops at once, before it looks for the drum, unless
+// given a yes. A build with an image given to it goes on without one.
+TEST(DrovikUpdate, WritesTheStandInOnlyToTheSimulatedDrumUnlessGivenAYes) {
+  const std::string refusal =
+      "drovik-update: this build carries a stand-in OS image for testing, not the drum maker's "
+      "OS; a drum given it loses its OS for bytes that cannot run. Give --allow-stand-in or "
+      "DROVIK_ALLOW_STAND_IN=1 to write it all the same, or --simulate to update the built-in "
+      "simulated drum.\n";
+  const std::string noMidi = "No MIDI devices: no JACK server is running (DROVIK_MIDI_API=jack).\n";
+  const std::vector<std::string> jack = {"DROVIK_MIDI_API=jack",
+                                         "JACK_DEFAULT_SERVER=drovik-no-such-server"};
+  const std::vector<std::string> ports = {"--in", "Drum", "--out", "Drum"};
+  const std::vector<std::string> allowed = {"--in", "Drum", "--out", "Drum", "--allow-stand-in"};
+  const bool standIn = Firmware::IsStandInImage();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    const char* program;
+    std::string errors;
+  } cases[] = {
+      {"no yes", ports, jack, DROVIK_UPDATE_PATH, standIn ? refusal : noMidi},
+      {"a no",
+       ports,
+       {jack[0], jack[1], "DROVIK_ALLOW_STAND_IN=0"},
+       DROVIK_UPDATE_PATH,
+       standIn ? refusal : noMidi},
+      {"the option", allowed, jack, DROVIK_UPDATE_PATH, noMidi},
+      {"the variable",
+       ports,
+       {jack[0], jack[1], "DROVIK_ALLOW_STAND_IN=1"},
+       DROVIK_UPDATE_PATH,
+       noMidi},
+      {"a supplied image", ports, jack, DROVIK_SUPPLIED_UPDATE_PATH, noMidi},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CUpdaterProcess update(c.args, c.environment, c.program);
+    ASSERT_TRUE(update.Started());
+    EXPECT_EQ(update.Wait(60), 1);
+    EXPECT_EQ(update.Output(), "");
+    EXPECT_EQ(update.Errors(), c.errors);
+  }
+}
+
+// A build with an image given to it says nothing of a stand-in: here the
+// bytes are a small image's, which the simulated drum takes whole.
+TEST(DrovikUpdate, ASuppliedImageIsInstalledWithoutTheStandInNote) {
+  CUpdaterProcess update({"--simulate"}, {"DROVIK_TIME_SCALE=20"}, DROVIK_SUPPLIED_UPDATE_PATH);
+  ASSERT_TRUE(update.Started());
+  ASSERT_EQ(update.Wait(100), 0) << update.Output() << update.Errors();
+  const std::vector<std::string> texts = Texts(update.Output());
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "OS to install: v1.24");
+  EXPECT_EQ(texts.back(), "Update completed successfully.");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ void DrovikUpdateOnJack::StartDrum(std::vector<std::string> args) {
 
 std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdate(
     std::vector<std::string> environment) {
+  environment.insert(environment.begin(), "DROVIK_ALLOW_STAND_IN=1");
   environment.push_back("DROVIK_MIDI_API=jack");
   return std::make_unique<CUpdaterProcess>(
       std::vector<std::string>{"--in", in_, "--out", out_, "--trace", trace_}, environment);

@@ -22,6 +22,8 @@ class DrovikUpdateOnJack : public testing::Test {
   // ports.
   void StartDrum(std::vector<std::string> args);
   // drovik-update on those ports, with "NAME=value" environment settings.
+  // drovik-sim is a drum the program cannot tell from a real one: the yes to
+  // the stand-in image is given unless the settings take it back.
   std::unique_ptr<CUpdaterProcess> StartUpdate(std::vector<std::string> environment = {});
 
   // The trace's lines.

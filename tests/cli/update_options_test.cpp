@@ -26,10 +26,11 @@ struct GoodCase {
   bool simulate;
   std::string trace;
   double timeScale;
+  bool allowStandIn;
 };
 
 const GoodCase kGoodCases[] = {
-    {{}, {}, Action::kUpdate, "", "", false, "", 1},
+    {{}, {}, Action::kUpdate, "", "", false, "", 1, false},
     {{"--in", "Drum In", "--out", "Drum Out"},
      {},
      Action::kUpdate,
@@ -37,8 +38,17 @@ const GoodCase kGoodCases[] = {
      "Drum Out",
      false,
      "",
-     1},
-    {{"--in=Drum In", "--out=Drum Out"}, {}, Action::kUpdate, "Drum In", "Drum Out", false, "", 1},
+     1,
+     false},
+    {{"--in=Drum In", "--out=Drum Out"},
+     {},
+     Action::kUpdate,
+     "Drum In",
+     "Drum Out",
+     false,
+     "",
+     1,
+     false},
     {{},
      {{"DROVIK_MIDI_IN", "Env In"}, {"DROVIK_MIDI_OUT", "Env Out"}},
      Action::kUpdate,
@@ -46,7 +56,8 @@ const GoodCase kGoodCases[] = {
      "Env Out",
      false,
      "",
-     1},
+     1,
+     false},
     {{"--in", "Drum In"},
      {{"DROVIK_MIDI_IN", "Env In"}, {"DROVIK_MIDI_OUT", "Env Out"}},
      Action::kUpdate,
@@ -54,7 +65,8 @@ const GoodCase kGoodCases[] = {
      "Env Out",
      false,
      "",
-     1},
+     1,
+     false},
     {{"--simulate"},
      {{"DROVIK_MIDI_IN", "Env In"}},
      Action::kUpdate,
@@ -62,7 +74,8 @@ const GoodCase kGoodCases[] = {
      "Vantor Drovik Simulator",
      true,
      "",
-     1},
+     1,
+     false},
     {{"--simulate", "--trace", "wire.txt"},
      {},
      Action::kUpdate,
@@ -70,7 +83,8 @@ const GoodCase kGoodCases[] = {
      "Vantor Drovik Simulator",
      true,
      "wire.txt",
-     1},
+     1,
+     false},
     {{"--trace=wire.txt"},
      {{"DROVIK_TIME_SCALE", "100"}},
      Action::kUpdate,
@@ -78,9 +92,10 @@ const GoodCase kGoodCases[] = {
      "",
      false,
      "wire.txt",
-     100},
-    {{}, {{"DROVIK_TIME_SCALE", "0.5"}}, Action::kUpdate, "", "", false, "", 0.5},
-    {{"--list"}, {}, Action::kList, "", "", false, "", 1},
+     100,
+     false},
+    {{}, {{"DROVIK_TIME_SCALE", "0.5"}}, Action::kUpdate, "", "", false, "", 0.5, false},
+    {{"--list"}, {}, Action::kList, "", "", false, "", 1, false},
     {{"--list", "--simulate"},
      {},
      Action::kList,
@@ -88,10 +103,41 @@ const GoodCase kGoodCases[] = {
      "Vantor Drovik Simulator",
      true,
      "",
-     1},
-    {{"--version"}, {}, Action::kVersion, "", "", false, "", 1},
-    {{"--list", "--help"}, {}, Action::kHelp, "", "", false, "", 1},
-    {{"-h"}, {}, Action::kHelp, "", "", false, "", 1},
+     1,
+     false},
+    {{"--version"}, {}, Action::kVersion, "", "", false, "", 1, false},
+    {{"--list", "--help"}, {}, Action::kHelp, "", "", false, "", 1, false},
+    {{"-h"}, {}, Action::kHelp, "", "", false, "", 1, false},
+    {{"--in", "Drum", "--out", "Drum", "--allow-stand-in"},
+     {},
+     Action::kUpdate,
+     "Drum",
+     "Drum",
+     false,
+     "",
+     1,
+     true},
+    {{}, {{"DROVIK_ALLOW_STAND_IN", "1"}}, Action::kUpdate, "", "", false, "", 1, true},
+    {{}, {{"DROVIK_ALLOW_STAND_IN", "0"}}, Action::kUpdate, "", "", false, "", 1, false},
+    {{}, {{"DROVIK_ALLOW_STAND_IN", ""}}, Action::kUpdate, "", "", false, "", 1, false},
+    {{"--allow-stand-in"},
+     {{"DROVIK_ALLOW_STAND_IN", "0"}},
+     Action::kUpdate,
+     "",
+     "",
+     false,
+     "",
+     1,
+     true},
+    {{"--simulate", "--allow-stand-in"},
+     {},
+     Action::kUpdate,
+     "Vantor Drovik Simulator",
+     "Vantor Drovik Simulator",
+     true,
+     "",
+     1,
+     true},
 };
 
 TEST(UpdateOptions, ParsesWhatTheCommandLineAndEnvironmentSay) {
@@ -106,6 +152,7 @@ TEST(UpdateOptions, ParsesWhatTheCommandLineAndEnvironmentSay) {
     EXPECT_EQ(options.simulate, c.simulate);
     EXPECT_EQ(options.trace, c.trace);
     EXPECT_EQ(options.timeScale, c.timeScale);
+    EXPECT_EQ(options.allowStandIn, c.allowStandIn);
   }
 }
 
@@ -132,6 +179,11 @@ const BadCase kBadCases[] = {
      {{"DROVIK_TIME_SCALE", "fast"}},
      "DROVIK_TIME_SCALE must be a positive number, not \"fast\""},
     {{}, {{"DROVIK_TIME_SCALE", ""}}, "DROVIK_TIME_SCALE must be a positive number, not \"\""},
+    {{}, {{"DROVIK_ALLOW_STAND_IN", "yes"}}, "DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"yes\""},
+    {{"--allow-stand-in"},
+     {{"DROVIK_ALLOW_STAND_IN", "2"}},
+     "DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"2\""},
+    {{"--allow-stand-in=1"}, {}, "unknown option: --allow-stand-in=1"},
 };
 
 TEST(UpdateOptions, RefusesWhatMakesNoSenseAndSaysWhy) {
@@ -146,8 +198,9 @@ TEST(UpdateOptions, RefusesWhatMakesNoSenseAndSaysWhy) {
 
 TEST(UpdateOptions, UsageNamesEveryOptionAndTheTestOnlyTimeScale) {
   const std::string usage = kUsage;
-  for (const char* option : {"--in NAME", "--out NAME", "--simulate", "--trace FILE", "--list",
-                             "--help", "--version", "DROVIK_MIDI_IN", "DROVIK_MIDI_OUT"}) {
+  for (const char* option :
+       {"--in NAME", "--out NAME", "--simulate", "--trace FILE", "--list", "--help", "--version",
+        "DROVIK_MIDI_IN", "DROVIK_MIDI_OUT", "--allow-stand-in", "DROVIK_ALLOW_STAND_IN"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include "firmware/resources.h"
+
 namespace Drovik::Test {
 namespace {
 
@@ -19,20 +21,21 @@ std::string ErrorPath() {
 }  // namespace
 
 // env sets the variables (replacing the test's own, and leaving out those
-// that would choose the ports or the timing behind the test's back); the
-// shell gives standard error a file of its own. Each becomes the next
-// program, so that the pid the test holds is drovik-update's.
+// that would choose the ports, the timing or the yes to a stand-in image
+// behind the test's back); the shell gives standard error a file of its own.
+// Each becomes the next program, so that the pid the test holds is
+// drovik-update's.
 CUpdaterProcess::CUpdaterProcess(const std::vector<std::string>& args,
-                                 const std::vector<std::string>& environment)
+                                 const std::vector<std::string>& environment,
+                                 const std::string& program)
     : errorPath_(ErrorPath()) {
-  std::vector<std::string> command = {"-u", "DROVIK_MIDI_API", "-u", "DROVIK_MIDI_IN",
-                                      "-u", "DROVIK_MIDI_OUT", "-u", "DROVIK_TIME_SCALE"};
+  std::vector<std::string> command = {"-u", "DROVIK_MIDI_API",      "-u", "DROVIK_MIDI_IN",
+                                      "-u", "DROVIK_MIDI_OUT",      "-u", "DROVIK_TIME_SCALE",
+                                      "-u", "DROVIK_ALLOW_STAND_IN"};
   command.insert(command.end(), environment.begin(), environment.end());
   command.push_back("DROVIK_TEST_STDERR=" + errorPath_);
-  for (const char* part :
-       {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$DROVIK_TEST_STDERR\"", DROVIK_UPDATE_PATH}) {
-    command.push_back(part);
-  }
+  command.insert(command.end(),
+                 {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$DROVIK_TEST_STDERR\"", program});
   command.insert(command.end(), args.begin(), args.end());
   child_ = std::make_unique<CChildProcess>("/usr/bin/env", command);
 }
@@ -61,6 +64,12 @@ bool CUpdaterProcess::WaitForOutput(const std::string& text, int seconds) {
 std::string TimeScaleNotice(const std::string& factor) {
   return "drovik-update: DROVIK_TIME_SCALE=" + factor +
          ": every time-out and pause is divided by " + factor + " (for tests only)\n";
+}
+
+std::string OsToInstallLine() {
+  return Firmware::IsStandInImage()
+             ? "OS to install: v1.24 (stand-in image for testing, not the drum maker's OS)"
+             : "OS to install: v1.24";
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -13,9 +13,12 @@ namespace Drovik::Test {
 class CUpdaterProcess {
  public:
   // environment: "NAME=value", over this process's environment without
-  // DROVIK_MIDI_API, DROVIK_MIDI_IN, DROVIK_MIDI_OUT and DROVIK_TIME_SCALE.
+  // DROVIK_MIDI_API, DROVIK_MIDI_IN, DROVIK_MIDI_OUT, DROVIK_TIME_SCALE and
+  // DROVIK_ALLOW_STAND_IN; a later setting of a name wins. program: a
+  // drovik-update built with another image, for one.
   CUpdaterProcess(const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment = {});
+                  const std::vector<std::string>& environment = {},
+                  const std::string& program = DROVIK_UPDATE_PATH);
   ~CUpdaterProcess();
   CUpdaterProcess(const CUpdaterProcess&) = delete;
   CUpdaterProcess& operator=(const CUpdaterProcess&) = delete;
@@ -35,6 +38,10 @@ class CUpdaterProcess {
 
 // What drovik-update prints first on standard error under DROVIK_TIME_SCALE.
 std::string TimeScaleNotice(const std::string& factor);
+
+// drovik-update's first line: the OS it installs, and what a build with the
+// stand-in image says of it.
+std::string OsToInstallLine();
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
