@@ -184,11 +184,17 @@ TEST_F(MainWindowTest, DuringTheTransferTheWindowAnswersCloseAndRepaint) {
   StartUpdate();
   wxWindow* panel = frame_->FindWindow(XRCID("ID_PANEL"));
   ASSERT_NE(panel, nullptr);
-  int paints = 0;
-  int progressWhenPainted = -1;
-  panel->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
-    ++paints;
-    progressWhenPainted = Progress();
+  // The panel keeps its handler until the frame is gone, after this body has
+  // returned: the handler owns what it writes to.
+  struct Painted {
+    int count = 0;
+    int progress = -1;
+  };
+  auto painted = std::make_shared<Painted>();
+  wxGauge* bar = XRCCTRL(*frame_, "ID_PROGRESS_BAR", wxGauge);
+  panel->Bind(wxEVT_PAINT, [painted, bar](wxPaintEvent& event) {
+    ++painted->count;
+    painted->progress = bar->GetValue();
     event.Skip();
   });
   PumpUntil([&] { return Label(*frame_, "ID_STATIC_TEXT") == "Sending update..."; });
@@ -197,11 +203,11 @@ TEST_F(MainWindowTest, DuringTheTransferTheWindowAnswersCloseAndRepaint) {
   close->SetEventObject(frame_);
   close->SetCanVeto(true);
   wxQueueEvent(frame_, close);
-  paints = 0;
+  painted->count = 0;
   panel->Refresh();
-  ASSERT_TRUE(PumpUntil([&] { return frame_->asked == 1 && paints > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return frame_->asked == 1 && painted->count > 0; }));
   EXPECT_LT(frame_->progressWhenAsked, 99);
-  EXPECT_LT(progressWhenPainted, 99);
+  EXPECT_LT(painted->progress, 99);
   EXPECT_EQ(Label(*frame_, "ID_STATIC_TEXT"), "Sending update...");
   ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
 }
