@@ -2,6 +2,8 @@
 
 #include "app/image_transfer_frame.h"
 #include "app/settings_store.h"
+#include "firmware/resources.h"
+#include "firmware/stand_in_guard.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CImageTransferApp, wxApp);
 
@@ -16,7 +18,12 @@ wxEND_EVENT_TABLE()
   const wxString name = wxString::Format("%s OS Update", "Vantor Drovik");
   SetAppName(name);
   Drovik::App::UseSettingsStore(GetAppName(), GetVendorName());
-  m_frame = new CImageTransferFrame(name, wxDefaultPosition, wxDefaultSize);
+  // A build for testing says so where a user looks before updating.
+  wxString title = name;
+  if (Drovik::Firmware::IsStandInImage()) {
+    title += wxString::Format(" (%s)", Drovik::Firmware::kStandInNote);
+  }
+  m_frame = new CImageTransferFrame(title, wxDefaultPosition, wxDefaultSize);
   m_frame->Show(true);
   m_frame->Raise();
   return true;

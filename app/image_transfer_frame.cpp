@@ -8,10 +8,15 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include <cstdlib>
+
 #include "app/midi_setup.h"
 #include "app/system_sleep.h"
 #include "app/window_resources.h"
 #include "app/xrc_panel.h"
+#include "firmware/resources.h"
+#include "firmware/stand_in_guard.h"
+#include "midi/driver/driver_selection.h"
 #include "protocol/timing.h"
 #include "update/bin_resource.h"
 #include "update/port.h"
@@ -123,6 +128,14 @@ bool CImageTransferFrame::ConfirmQuit() {
                       wxYES_NO, this) == wxYES;
 }
 
+bool CImageTransferFrame::ConfirmStandIn() {
+  return wxMessageBox(
+             "This program carries a stand-in OS image for testing, not the drum maker's "
+             "OS.\n\nUpdating erases the drum's OS and writes this image in its place; "
+             "the drum cannot run it.\n\nWrite the stand-in image to the drum?",
+             "Vantor Update Tool", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES;
+}
+
 void CImageTransferFrame::OpenPorts() {
   if (auto stream = m_setup->SelectStream(m_port.get(), -1)) {
     m_port->SetStream(std::move(stream));
@@ -133,11 +146,25 @@ void CImageTransferFrame::OpenPorts() {
   m_timer.StartOnce(Drovik::Timings().portDialogRetryMs);
 }
 
+// The in-process simulated drum takes the stand-in at once; any other drum
+// only after a yes, given beforehand or to the question. The drum may go away
+// while the question is open: the button then no longer offers the update.
+bool CImageTransferFrame::StandInMayBeWritten() {
+  namespace Firmware = Drovik::Firmware;
+  const bool allowed =
+      Firmware::ParseAllowStandIn(std::getenv(Firmware::kAllowStandInVariable)).value_or(false);
+  const Firmware::StandInWrite decision = Firmware::DecideStandInWrite(
+      Firmware::IsStandInImage(), Efra::MIDI::Driver::UsesInProcessDevices(), allowed, true);
+  if (decision == Firmware::StandInWrite::kWrite) return true;
+  return ConfirmStandIn() && m_updateButton != nullptr && m_updateButton->IsThisEnabled();
+}
+
 void CImageTransferFrame::OnUpdateButton(wxCommandEvent&) {
   if (m_done) {
     Destroy();
     return;
   }
+  if (!StandInMayBeWritten()) return;
   if (m_updateButton != nullptr) m_updateButton->Disable();
   AllowSystemSleep(false);
   m_engine->StartUpdate(m_image->GetData(), m_image->GetSize());

@@ -34,9 +34,13 @@ class CImageTransferFrame : public wxDialog, public IProgress {
  protected:
   // The question before quitting during an update; true to quit.
   virtual bool ConfirmQuit();
+  // The question before writing the stand-in image to a drum that may be
+  // real; true to write it.
+  virtual bool ConfirmStandIn();
 
  private:
   void OpenPorts();
+  bool StandInMayBeWritten();
   void OnUpdateButton(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnTimer(wxTimerEvent& event);

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "firmware/resources.h"
 #include "tests/app/window_driver.h"
 #include "tests/support/child_process.h"
 
@@ -36,7 +37,9 @@ TEST(DrovikOsUpdateProgram, OpensItsWindowThenThePortDialog) {
                         {std::string("XDG_CONFIG_HOME=") + folder, "DROVIK_MIDI_API=sim"});
   ASSERT_TRUE(program.Started());
   EXPECT_TRUE(WaitForWindow("MIDI Interfaces")) << program.Output();
-  EXPECT_TRUE(WindowShown("Vantor Drovik OS Update"));
+  EXPECT_TRUE(WindowShown(Firmware::IsStandInImage()
+                              ? "Vantor Drovik OS Update \\(stand-in image for testing\\)"
+                              : "Vantor Drovik OS Update"));
   EXPECT_TRUE(SaveScreenshot("program-start-up"));
   program.Stop();
   // Nothing is saved before a choice is confirmed.

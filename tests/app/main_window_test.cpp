@@ -8,10 +8,13 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/dlg_midi.h"
 #include "app/image_transfer_frame.h"
+#include "firmware/resources.h"
 #include "midi/driver/virtual_driver.h"
 #include "protocol/timing.h"
 #include "sim/virtual_drum.h"
@@ -26,7 +29,8 @@ using namespace std::chrono_literals;
 
 const char kSimulator[] = "Vantor Drovik Simulator";
 
-// Answers the close question as told, counting how often it was asked.
+// Answers the close question and the stand-in question as told, counting how
+// often each was asked.
 class CTestFrame : public CImageTransferFrame {
  public:
   CTestFrame() : CImageTransferFrame("Vantor Drovik OS Update", wxDefaultPosition, wxDefaultSize) {}
@@ -34,6 +38,8 @@ class CTestFrame : public CImageTransferFrame {
   int asked = 0;
   bool quit = false;
   int progressWhenAsked = -1;
+  int standInAsked = 0;
+  bool writeStandIn = false;
 
  protected:
   bool ConfirmQuit() override {
@@ -41,6 +47,32 @@ class CTestFrame : public CImageTransferFrame {
     progressWhenAsked = XRCCTRL(*this, "ID_PROGRESS_BAR", wxGauge)->GetValue();
     return quit;
   }
+  bool ConfirmStandIn() override {
+    ++standInAsked;
+    return writeStandIn;
+  }
+};
+
+// The in-process devices behind a driver that is not the in-process one, as a
+// real MIDI system's would be: the window cannot tell the drum from a real one.
+class CRealLookingDriver : public Efra::MIDI::Driver::IDriver {
+ public:
+  explicit CRealLookingDriver(std::shared_ptr<IDriver> devices) : devices_(std::move(devices)) {}
+  std::vector<std::string> InputNames() override { return devices_->InputNames(); }
+  std::vector<std::string> OutputNames() override { return devices_->OutputNames(); }
+  Efra::MIDI::Driver::Result OpenInput(
+      int id, Efra::MIDI::IMIDIIn* sink,
+      std::unique_ptr<Efra::MIDI::Driver::CInputPort>& port) override {
+    return devices_->OpenInput(id, sink, port);
+  }
+  Efra::MIDI::Driver::Result OpenOutput(
+      int id, Efra::MIDI::IMIDIOut* sink,
+      std::unique_ptr<Efra::MIDI::Driver::COutputPort>& port) override {
+    return devices_->OpenOutput(id, sink, port);
+  }
+
+ private:
+  std::shared_ptr<IDriver> devices_;
 };
 
 class MainWindowTest : public testing::Test {
@@ -49,7 +81,7 @@ class MainWindowTest : public testing::Test {
     ScaleTimings(20);
     wxMemoryInputStream empty("", 0);
     delete wxConfigBase::Set(new wxFileConfig(empty));
-    Efra::MIDI::Driver::UseDriver(driver_);
+    Efra::MIDI::Driver::UseDriver(seenDriver_);
     Sim::CSimSettings settings;
     settings.rebootMs = 10;
     drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings);
@@ -94,6 +126,8 @@ class MainWindowTest : public testing::Test {
 
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_ =
       std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
+  // The driver the window uses: the drum's own, unless a test hides it.
+  std::shared_ptr<Efra::MIDI::Driver::IDriver> seenDriver_ = driver_;
   std::unique_ptr<Sim::CVirtualDrum> drum_;
   wxWeakRef<CTestFrame> frame_;
 };
@@ -133,6 +167,7 @@ TEST_F(MainWindowTest, AWholeUpdateEndsWithDoneWhichCloses) {
   EXPECT_TRUE(Button().IsEnabled());
   EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
   EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
+  EXPECT_EQ(frame_->standInAsked, 0);
   EXPECT_TRUE(SaveScreenshot("after-update"));
 
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
@@ -233,6 +268,65 @@ TEST_F(MainWindowTest, ACancelledPortDialogComesBackAndSavesNothing) {
   EXPECT_EQ(answer.Showings(), 3);
   EXPECT_EQ(savedAtShowing, std::vector<std::string>(3, "<none>"));
   EXPECT_EQ(SavedInName(), kSimulator);
+}
+
+// The simulated drum as the window sees a drum on a real MIDI system, with no
+// yes to the stand-in image given beforehand.
+class MainWindowWithADrumThatMayBeReal : public MainWindowTest {
+ protected:
+  MainWindowWithADrumThatMayBeReal() {
+    seenDriver_ = std::make_shared<CRealLookingDriver>(driver_);
+  }
+
+  void SetUp() override {
+    if (!Firmware::IsStandInImage()) GTEST_SKIP() << "the embedded image is not the stand-in";
+    if (const char* value = std::getenv(kAllowVariable)) allowBefore_ = value;
+    unsetenv(kAllowVariable);
+    MainWindowTest::SetUp();
+  }
+
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    if (allowBefore_) {
+      setenv(kAllowVariable, allowBefore_->c_str(), 1);
+    } else {
+      unsetenv(kAllowVariable);
+    }
+  }
+
+  static constexpr const char* kAllowVariable = "DROVIK_ALLOW_STAND_IN";
+  std::optional<std::string> allowBefore_;
+};
+
+TEST_F(MainWindowWithADrumThatMayBeReal, ANoToTheStandInQuestionLeavesAllAsItWas) {
+  Connect();
+  const std::string status = Status();
+  const uint64_t received = drum_->Instrument().Summary().framesReceived;
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  EXPECT_EQ(frame_->standInAsked, 1);
+  PumpFor(300ms);
+  EXPECT_TRUE(Button().IsEnabled());
+  EXPECT_EQ(Status(), status);
+  EXPECT_EQ(Progress(), 0);
+  EXPECT_EQ(drum_->Instrument().Summary().framesReceived, received);
+  // Nothing runs: closing asks nothing.
+  frame_->Close();
+  EXPECT_EQ(frame_->asked, 0);
+  EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+}
+
+TEST_F(MainWindowWithADrumThatMayBeReal, AYesToTheStandInQuestionStartsTheUpdate) {
+  Connect();
+  frame_->writeStandIn = true;
+  StartUpdate();
+  EXPECT_EQ(frame_->standInAsked, 1);
+}
+
+TEST_F(MainWindowWithADrumThatMayBeReal, TheVariableGivesTheYesWithoutAQuestion) {
+  setenv(kAllowVariable, "1", 1);
+  Connect();
+  StartUpdate();
+  EXPECT_EQ(frame_->standInAsked, 0);
 }
 
 }  // namespace
