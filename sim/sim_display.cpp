@@ -30,8 +30,9 @@ void CSimDisplay::OnQryInfo(const CQryInfo&) {
   CRpyInfo reply(this);
   reply.result = 0;
   const auto& items = drum_.Settings().displayItems;
-  reply.count = static_cast<uint32_t>(std::min<size_t>(items.size(), kMaxDisplayItems));
-  for (uint32_t i = 0; i < reply.count; ++i) {
+  // The count goes out whole, and the first eight items after it.
+  reply.count = static_cast<uint32_t>(items.size());
+  for (uint32_t i = 0; i < std::min(reply.count, kMaxDisplayItems); ++i) {
     reply.items[i] = {items[i].kind, items[i].rows, items[i].columns};
   }
   Reply(drum_, reply, "UI CRpyInfo", Field("count", reply.count));

@@ -74,9 +74,9 @@ uint32_t CRpyInfo::Encode(CMsgBuffer& buffer) {
 uint32_t CRpyInfo::Decode(CMsgBuffer& buffer) {
   DecodeBegin(buffer, kRpyInfo, nullptr);
   result = buffer.ReadDword();
-  const uint32_t announced = buffer.ReadByte();
-  ExpectPayload(*this, buffer, uint64_t{announced} * 3);
-  count = std::min(announced, kMaxDisplayItems);
+  // A display of more than eight items sends its count and the first eight.
+  count = std::min<uint32_t>(buffer.ReadByte(), kMaxDisplayItems);
+  ExpectPayload(*this, buffer, uint64_t{count} * 3);
   for (uint32_t i = 0; i < count; ++i) {
     items[i].kind = buffer.ReadByte();
     items[i].rows = buffer.ReadByte();

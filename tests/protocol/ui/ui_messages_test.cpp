@@ -190,9 +190,14 @@ TEST_F(UIMessagesTest, AFrameShorterThanItsTypeOrItsCountsNeedIsDropped) {
       {kRpyInfo, "00 00 00 00 02 00 02 10", false},
       {kRpyInfo, "00 00 00 00 02 00 02 10 00 02", false},
       {kRpyInfo, "00 00 00 00 02 00 02 10 00 02 10", true},
-      {kRpyInfo,  // nine announced, eight carried
+      {kRpyInfo,  // nine announced, the first eight carried, as an encoder sends them
        "00 00 00 00 09 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10",
-       false},
+       true},
+      {kRpyInfo,  // nine announced, seven carried
+       "00 00 00 00 09 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10", false},
+      {kRpyInfo,  // seventy-two announced, the first eight carried
+       "00 00 00 00 48 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10 00 02 10",
+       true},
       {kReqText, "01 02 03 00 00 00", false},
       {kReqText, "01 02 03 00 00 00 05 48 65 6C 6C", false},
       {kReqText, "01 02 03 00 00 00 05 48 65 6C 6C 6F", true},
