@@ -122,10 +122,27 @@ void CSimInstrument::Handle(const std::vector<uint8_t>& message) {
       return;
     }
     if (Matches(settings_.faults.badChecksum, key, nth)) port_.CorruptNextChecksum();
+    for (const LateReply& late : settings_.faults.lateReply) {
+      if (!Matches({late.request}, key, nth)) continue;
+      conversation_.Add(true, "(answered late)", "ms=" + std::to_string(late.delayMs));
+      return AnswerLater(message, std::chrono::milliseconds(late.delayMs));
+    }
   }
   std::vector<uint8_t> frame = message;
   Haln::Port::CMsgBuffer buffer(frame.data(), static_cast<uint32_t>(frame.size() * 8));
   port_.Receive(buffer);
+}
+
+// Handled once the delay is over, in whatever state the drum then is.
+void CSimInstrument::AnswerLater(const std::vector<uint8_t>& message,
+                                 std::chrono::milliseconds delay) {
+  thread_.Post(
+      [this, frame = message]() mutable {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Haln::Port::CMsgBuffer buffer(frame.data(), static_cast<uint32_t>(frame.size() * 8));
+        port_.Receive(buffer);
+      },
+      delay);
 }
 
 bool CSimInstrument::Matches(const std::vector<NthRequest>& faults, const RequestKey& key,

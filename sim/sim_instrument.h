@@ -74,6 +74,7 @@ class CSimInstrument {
  private:
   void Handle(const std::vector<uint8_t>& message);
   bool Matches(const std::vector<NthRequest>& faults, const RequestKey& key, uint32_t nth) const;
+  void AnswerLater(const std::vector<uint8_t>& message, std::chrono::milliseconds delay);
   void FinishReboot(uint32_t mode);
   bool FlashHoldsImage() const;
   void Emit(std::vector<uint8_t> frame);

@@ -21,7 +21,8 @@ const char kSimUsage[] =
     "  --boot VERSION:BUILD   its boot loader (105:12)\n"
     "  --erase-block BYTES    erase block size (4096)\n"
     "  --reboot-ms MS         how long a restart takes (1500)\n"
-    "  --display KIND:ROWS:COLUMNS[,...]  display items (0:2:16); 'none' for none\n"
+    "  --display KIND:ROWS:COLUMNS[,...]  display items (0:2:16); 'none' for none;\n"
+    "                         up to 127, of which the reply carries the first 8\n"
     "  --quiet                print only the summary\n"
     "\n"
     "Faults:\n"
@@ -31,6 +32,8 @@ const char kSimUsage[] =
     "                                   image-transfer type (3 begin, 5 data, 7 end,\n"
     "                                   9 erase)\n"
     "  --bad-checksum PROTOCOL:TYPE[:N] a wrong checksum on the reply to that request\n"
+    "  --late-reply PROTOCOL:TYPE:N:MS  answers the Nth such request (every one for\n"
+    "                                   0) MS milliseconds late\n"
     "  --versions-unknown               cannot tell its OS or boot loader version\n"
     "  --stay-in-os                     comes back in mode 0 from a reboot into mode 4\n"
     "  --os-reboot-ms MS                a restart into the OS takes this long\n"
@@ -78,7 +81,8 @@ bool DisplayItems(const std::string& text, std::vector<DisplayItemSetting>& item
     if (!Numbers(item, 3, 3, values)) return false;
     items.push_back({values[0], values[1], values[2]});
   }
-  return !items.empty() && items.size() <= 8;
+  // A count byte holds up to 127; the reply carries the first eight.
+  return !items.empty() && items.size() <= 127;
 }
 
 }  // namespace
@@ -146,6 +150,9 @@ bool ParseSimOptions(const std::vector<std::string>& args, CSimOptions& options,
         const NthRequest fault{{values[0], values[1]}, values.size() > 2 ? values[2] : 0};
         (option == "--no-reply" ? faults.noReply : faults.badChecksum).push_back(fault);
       }
+    } else if (option == "--late-reply") {
+      ok = Numbers(text, 4, 4, values);
+      if (ok) faults.lateReply.push_back({{{values[0], values[1]}, values[2]}, values[3]});
     } else if (option == "--ack-status") {
       ok = Numbers(text, 2, 3, values) && values[1] <= 0xFFFF;
       if (ok) {

@@ -21,6 +21,12 @@ struct NthRequest {
   uint32_t nth;  // 1 is the first; 0 means every one
 };
 
+// The drum answers the request, but only this long after it came.
+struct LateReply {
+  NthRequest request;
+  uint32_t delayMs;
+};
+
 struct AckFault {
   uint32_t ackType;  // an image-transfer acknowledgement type (3, 5, 7, 9, 11, 19)
   uint32_t nth;      // 0 means every one
@@ -37,11 +43,12 @@ struct CSimFaults {
   std::vector<NthRequest> noReply;      // the request is lost: no reply, no effect
   std::vector<AckFault> ackStatus;      // a non-zero status on an acknowledgement
   std::vector<NthRequest> badChecksum;  // the reply to this request has a wrong checksum
-  bool versionsUnknown = false;         // cannot tell its OS or boot loader version (status 3)
-  bool staysInNormalMode = false;       // comes back in mode 0 from a reboot into mode 4
-  bool noTransferProtocol = false;      // the protocol list leaves out image transfer
-  uint32_t displayVersion = 1;          // listed version of the display protocol
-  bool displaySilentInfo = false;       // never answers the display's information query
+  std::vector<LateReply> lateReply;
+  bool versionsUnknown = false;     // cannot tell its OS or boot loader version (status 3)
+  bool staysInNormalMode = false;   // comes back in mode 0 from a reboot into mode 4
+  bool noTransferProtocol = false;  // the protocol list leaves out image transfer
+  uint32_t displayVersion = 1;      // listed version of the display protocol
+  bool displaySilentInfo = false;   // never answers the display's information query
   bool displaySilentBegin = false;
   bool displaySilentEnd = false;
   std::optional<uint32_t> osRebootMs;          // a restart into the OS takes this long

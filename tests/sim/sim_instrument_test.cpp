@@ -287,6 +287,37 @@ TEST_F(SimInstrumentTest, ADisplayCanStaySilentOrOfferOtherItems) {
   EXPECT_FALSE(Ask(Bytes("F0 33 7F 1A 06 01 02 4A F7")).empty()) << "but it ends";
 }
 
+// A display of ten items announces ten and describes the first eight.
+TEST_F(SimInstrumentTest, ADisplayOfMoreThanEightItemsSendsTheFirstEight) {
+  CSimSettings settings;
+  settings.mode = 4;
+  settings.displayItems.clear();
+  for (uint32_t i = 0; i < 10; ++i) settings.displayItems.push_back({i, 1, 8});
+  Start(settings);
+  EXPECT_EQ(AskHex("F0 33 7F 1A 06 01 04 7A F7"),
+            Hex(MakeFrame(6, 1, 5,
+                          Bytes("00 00 00 00 0A 00 01 08 01 01 08 02 01 08 03 01 08 04 01 08 05 "
+                                "01 08 06 01 08 07 01 08"))));
+}
+
+// The second version query is answered, as it was then, 300 ms late; the
+// third at once, before it.
+TEST_F(SimInstrumentTest, ALateReplyComesAfterItsTime) {
+  CSimSettings settings;
+  settings.faults.lateReply.push_back({{{7, 0}, 2}, 300});
+  Start(settings);
+  EXPECT_FALSE(Ask(Bytes("F0 33 7F 1A 07 00 00 58 F7")).empty());
+  EXPECT_TRUE(Ask(Bytes("F0 33 7F 1A 07 00 00 58 F7"), std::chrono::milliseconds(0)).empty());
+  EXPECT_FALSE(Ask(Bytes("F0 33 7F 1A 07 00 00 58 F7")).empty());
+  std::unique_lock<std::mutex> lock(mutex_);
+  EXPECT_TRUE(arrived_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return replies_.size() >= 2;
+  })) << "the late one follows";
+  const auto messages = drum_->Conversation().Messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "CRpyVersion"), 3);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "(answered late)"), 1);
+}
+
 TEST_F(SimInstrumentTest, NoiseSurroundsEveryReply) {
   CSimSettings settings;
   settings.faults.noise = true;
