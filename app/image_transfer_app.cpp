@@ -37,3 +37,7 @@ int CImageTransferApp::OnExit() {
 void CImageTransferApp::UpdateFinished() {
   if (m_frame != nullptr) m_frame->UpdateFinished();
 }
+
+void CImageTransferApp::UpdateFailed() {
+  if (m_frame != nullptr) m_frame->UpdateFailed();
+}

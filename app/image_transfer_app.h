@@ -1,5 +1,5 @@
 // The application object: names the settings store, opens the main window and
-// passes the completion of a verified update on to it.
+// passes the end of an update, verified or failed, on to it.
 #pragma once
 
 #include <wx/app.h>
@@ -13,6 +13,7 @@ class CImageTransferApp : public wxApp, public IUpdateFinished {
   bool OnInit() override;
   int OnExit() override;
   void UpdateFinished() override;
+  void UpdateFailed() override;
 
  private:
   CImageTransferFrame* m_frame = nullptr;  // owned by the toolkit

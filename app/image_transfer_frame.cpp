@@ -98,6 +98,10 @@ void CImageTransferFrame::UpdateFinished() {
   m_done = true;
 }
 
+void CImageTransferFrame::UpdateFailed() {
+  AllowSystemSleep(true);
+}
+
 void CImageTransferFrame::SetProgress(int percent) {
   if (m_progressBar != nullptr) m_progressBar->SetValue(percent);
 }

@@ -24,6 +24,8 @@ class CImageTransferFrame : public wxDialog, public IProgress {
 
   // A verified update: the button now reads "Done" and closes the program.
   void UpdateFinished();
+  // A failed update: the machine may sleep again; the status line says why.
+  void UpdateFailed();
 
   void SetProgress(int percent) override;
   void ShowMessage(const wxString& text) override;

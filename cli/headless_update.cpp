@@ -42,7 +42,7 @@ CHeadlessUpdate::CHeadlessUpdate(CConsoleProgress& console, CTraceWriter* trace,
 
 int CHeadlessUpdate::Run(wxEventLoopBase& loop, const PortChoice& ports) {
   // Set only while the loop runs: a failure while connecting has no loop to end.
-  if (Connect(ports)) {
+  if (Connect(ports) && phase_ != Phase::kOver) {
     loop_ = &loop;
     loop.Run();
     loop_ = nullptr;
@@ -79,14 +79,10 @@ void CHeadlessUpdate::PressUpdate() {
   if (!engine_.StartUpdate(image_.GetData(), image_.GetSize())) Fail(EngineError());
 }
 
-// The engine reports no failure of its own, and the transfer's failures do
-// not even reach the engine: every one of them shows an "ERROR: " text or
-// leaves the engine Failed, and the rest fall silent.
+// The engine tells its failures itself; this is for a run that falls silent
+// without one, which no drum should be able to cause.
 void CHeadlessUpdate::Watch() {
   if (phase_ == Phase::kOver) return;
-  if (engine_.GetState() == CUpdateEngine::kFailed || !console_.LastError().empty()) {
-    return Fail(EngineError());
-  }
   const Clock::time_point now = Clock::now();
   if (now - lastActivity_ > StallLimit()) {
     return Fail("drovik-update: nothing sent or received for " +
@@ -104,6 +100,10 @@ void CHeadlessUpdate::UpdateFinished() {
   phase_ = Phase::kOver;
   status_ = 0;
   if (loop_ != nullptr) loop_->Exit(0);
+}
+
+void CHeadlessUpdate::UpdateFailed() {
+  if (phase_ != Phase::kOver) Fail(EngineError());
 }
 
 void CHeadlessUpdate::Fail(const std::string& text) {

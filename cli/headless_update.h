@@ -34,6 +34,8 @@ class CHeadlessUpdate final : public IProgress {
 
   // The engine has verified the new OS; from the application object.
   void UpdateFinished();
+  // The engine has failed, having said why.
+  void UpdateFailed();
 
   void SetProgress(int percent) override;
   void ShowMessage(const wxString& text) override;

@@ -92,4 +92,8 @@ void CUpdaterApp::UpdateFinished() {
   if (update_ != nullptr) update_->UpdateFinished();
 }
 
+void CUpdaterApp::UpdateFailed() {
+  if (update_ != nullptr) update_->UpdateFailed();
+}
+
 }  // namespace Drovik::Cli

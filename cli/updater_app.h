@@ -1,5 +1,5 @@
 // drovik-update's application object: runs one update on a console event
-// loop, and is where the engine's completion of a verified update arrives.
+// loop, and is where the engine's word on how the update ended arrives.
 #pragma once
 
 #include <wx/app.h>
@@ -18,6 +18,7 @@ class CUpdaterApp : public wxAppConsole, public IUpdateFinished {
   // The whole run, after the toolkit is initialised; returns the exit status.
   int Update();
   void UpdateFinished() override;
+  void UpdateFailed() override;
 
  private:
   CUpdateOptions options_;

@@ -78,8 +78,9 @@ bool CITProtocol::StartTransfer(const CImageHeader& image) {
   meter_->Reset();
   for (uint32_t i = 0; i < sections_->count; ++i) {
     const SectionInfo& section = sections_->sections[i];
-    // Erasing is cheap next to sending: an eighth of the weight.
-    if (section.memory == kMemoryCode) meter_->AddPhase(section.size / 8);
+    // Erasing is cheap next to sending: an eighth of the weight. The first
+    // section is erased whatever its memory, so it always has the phase.
+    if (section.memory == kMemoryCode || i == 0) meter_->AddPhase(section.size / 8);
     meter_->AddPhase(section.size);
   }
   if (display_) {
@@ -88,8 +89,8 @@ bool CITProtocol::StartTransfer(const CImageHeader& image) {
     // whoever holds it.
     displayClient_.reset();
     displayClient_ = std::make_unique<Efra::Protocol::UI::CUIProtocol>(port_, this);
-    // The client guards its own requests and fails silently: should the
-    // display never answer, the driver keeps waiting here.
+    // The client guards its own requests: should the display never answer,
+    // OnUIFailed lets the transfer go on without it.
     displayClient_->QueryInfo();
   } else {
     QueryMemory();
@@ -118,7 +119,15 @@ void CITProtocol::AfterUIBegin(bool) {
 }
 
 void CITProtocol::AfterUIEnd(bool) {
-  owner_->ITProtocolFinished(sections_ != nullptr && sections_->done);
+  Report(sections_ != nullptr && sections_->done);
+}
+
+// A display that stops answering is not worth an update: the transfer goes
+// on without it, and an unanswered end counts as answered.
+void CITProtocol::OnUIFailed() {
+  display_ = false;
+  if (state_ == kAwaitDisplay) return QueryMemory();
+  if (state_ == kAwaitXfrEnd && sections_->done) Report(true);
 }
 
 void CITProtocol::QueryMemory() {
@@ -128,10 +137,7 @@ void CITProtocol::QueryMemory() {
 }
 
 void CITProtocol::OnRpyInfo(const CRpyInfo& message) {
-  StopTimeout();
-  if (state_ != kAwaitInfo) {
-    return Fail(wxString::Format("Unexpected CRpyInfo message. State seems broken (%d).", state_));
-  }
+  if (!Awaited(kAwaitInfo, "CRpyInfo")) return;
   const CMemoryDescription& flash = message.descriptions[0];
   memory_ = flash.entries[0];
   if (flash.count == 0) return Fail("ERROR: The drum described no flash memory.");
@@ -186,10 +192,7 @@ void CITProtocol::SendErase(uint32_t block) {
 }
 
 void CITProtocol::OnAckErase(const CAckErase& message) {
-  StopTimeout();
-  if (state_ != kAwaitErase) {
-    return Fail(wxString::Format("Unexpected CAckErase message. State seems broken (%d).", state_));
-  }
+  if (!Awaited(kAwaitErase, "CAckErase")) return;
   if (message.status != kStatusOk) {
     return Fail(
         wxString::Format("ERROR: The drum could not erase its flash (status %d).", message.status));
@@ -242,11 +245,7 @@ void CITProtocol::Announce() {
 }
 
 void CITProtocol::OnAckXfrBegin(const CAckXfrBegin& message) {
-  StopTimeout();
-  if (state_ != kAwaitXfrBegin) {
-    return Fail(
-        wxString::Format("Unexpected CAckXfrBegin message. State seems broken (%d).", state_));
-  }
+  if (!Awaited(kAwaitXfrBegin, "CAckXfrBegin")) return;
   if (message.status != kStatusOk) return Fail("ERROR: Unable to initiate data transfer.");
   state_ = kAwaitXfrData;
   StartTimeout(Drovik::Timings().transferTimeoutMs);
@@ -257,11 +256,7 @@ void CITProtocol::OnAckXfrBegin(const CAckXfrBegin& message) {
 }
 
 void CITProtocol::OnAckXfrData(const CAckXfrData& message) {
-  StopTimeout();
-  if (state_ != kAwaitXfrData) {
-    return Fail(
-        wxString::Format("Unexpected CAckXfrData message. State seems broken (%d).", state_));
-  }
+  if (!Awaited(kAwaitXfrData, "CAckXfrData")) return;
   if (message.status != kStatusOk) {
     return Fail(wxString::Format("ERROR: The drum could not write the update (status %d).",
                                  message.status));
@@ -303,11 +298,7 @@ void CITProtocol::NextDataBlock() {
 }
 
 void CITProtocol::OnAckXfrEnd(const CAckXfrEnd& message) {
-  StopTimeout();
-  if (state_ != kAwaitXfrEnd) {
-    return Fail(
-        wxString::Format("Unexpected CAckXfrEnd message. State seems broken (%d).", state_));
-  }
+  if (!Awaited(kAwaitXfrEnd, "CAckXfrEnd")) return;
   if (message.status != kStatusOk) {
     return Fail(
         wxString::Format("ERROR: The drum did not accept the update (status %d).", message.status));
@@ -322,7 +313,7 @@ void CITProtocol::OnAckXfrEnd(const CAckXfrEnd& message) {
 // that refuses is not waited for.
 void CITProtocol::Finish() {
   if (display_ && displayClient_->End() == Efra::Protocol::UI::CUIProtocol::kOk) return;
-  owner_->ITProtocolFinished(sections_->done);
+  Report(sections_->done);
 }
 
 void CITProtocol::AfterUIText() {
@@ -346,14 +337,12 @@ void CITProtocol::AfterUIProgress() {
   }
 }
 
-void CITProtocol::OnAckReset(const CAckReset&) {
-  StopTimeout();
-}
+// Nothing the driver sends asks for it: it is no answer to wait for.
+void CITProtocol::OnAckReset(const CAckReset&) {}
 
 void CITProtocol::OnTimeout() {
-  state_ = kFailed;
-  progress_->ShowMessage("ERROR: Timeout: No reply from drum. Please try again.");
   if (sections_ != nullptr) sections_->done = false;
+  Fail("ERROR: Timeout: No reply from drum. Please try again.");
 }
 
 void CITProtocol::OnError(uint32_t code) {
@@ -368,11 +357,27 @@ void CITProtocol::Transmit(Haln::Port::CMsgBase& message) {
   StartTimeout(Drovik::Timings().transferTimeoutMs);
 }
 
-void CITProtocol::Fail() {
-  state_ = kFailed;
+bool CITProtocol::Awaited(int32_t awaiting, const char* reply) {
+  if (state_ == awaiting) {
+    StopTimeout();
+    return true;
+  }
+  // Once the owner has the whole image, a stray answer changes nothing.
+  if (reported_ && sections_->done) return false;
+  Fail(wxString::Format("Unexpected %s message. State seems broken (%d).", reply, state_));
+  return false;
+}
+
+// The owner hears of the end once: the first word, success or failure, stands.
+void CITProtocol::Report(bool done) {
+  if (reported_) return;
+  reported_ = true;
+  owner_->ITProtocolFinished(done);
 }
 
 void CITProtocol::Fail(const wxString& text) {
   progress_->ShowMessage(text);
   state_ = kFailed;
+  StopTimeout();
+  Report(false);
 }

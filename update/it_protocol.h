@@ -87,12 +87,17 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   void AfterUIEnd(bool error) override;
   void OnInfoRecevied(bool error, uint32_t count,
                       const Haln::Protocol::UI::DisplayItem* items) override;
+  void OnUIFailed() override;
 
   void OnTimeout() override;
 
  private:
   void Transmit(Haln::Port::CMsgBase& message);
-  void Fail();
+  // True for the reply awaited in this state, whose arrival ends the wait;
+  // any other fails the transfer (reply names it in the text).
+  bool Awaited(int32_t awaiting, const char* reply);
+  // Tells the owner the transfer has ended, once: done or failed.
+  void Report(bool done);
   void Fail(const wxString& text);
 
   void QueryMemory();
@@ -126,4 +131,5 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   Haln::Protocol::IT::CMemoryEntry memory_;  // only its eraseBlockSize is used
   std::unique_ptr<SectionTable> sections_;
   std::unique_ptr<CProgressMeter> meter_;
+  bool reported_ = false;  // the owner has heard how the transfer ended
 };

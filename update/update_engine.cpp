@@ -64,7 +64,15 @@ void CUpdateEngine::Ask(int state, Haln::Port::CMsgBase&& query) {
 
 void CUpdateEngine::Fail(const wxString& text) {
   progress_->ShowMessage(text);
+  Failed();
+}
+
+// Whoever shows the update hears of its failure once, as of its success.
+void CUpdateEngine::Failed() {
+  StopTimeout();
+  if (state_ == kFailed) return;
   state_ = kFailed;
+  UpdateFailed();
 }
 
 // The instrument restarting: the thread waits, as the drum cannot answer yet.
@@ -90,7 +98,7 @@ void CUpdateEngine::DeviceConnected() {
     case kIdle: Prepare(); return Ask(kQueryOSVersion, CQryVersionSpec(this, kComponentFirmware));
     case kRebootingToUpdate: return Ask(kCheckUpdateMode, CQryVersion(this));
     case kWaitingForOS: return Ask(kVerifyOS, CQryVersion(this));
-    default: state_ = kFailed;
+    default: Failed();
   }
 }
 
@@ -123,7 +131,10 @@ void CUpdateEngine::DeviceDisconnected() {
   }
 }
 
+// Only the two questions after connecting await it: a stray one anywhere
+// else leaves the running wait alone.
 void CUpdateEngine::OnRpyVersionSpec(const CRpyVersionSpec& message) {
+  if (state_ != kQueryOSVersion && state_ != kQueryBootVersion) return;
   StopTimeout();
   const bool known = message.status != kVersionSpecUnknown;
   if (state_ == kQueryOSVersion) {
@@ -157,11 +168,15 @@ bool CUpdateEngine::StartUpdate(const uint8_t* data, uint32_t size) {
   }
   action_ = kInstallImage;
   rebootAttempts_ = 0;
+  verified_ = false;
   Ask(kCheckUpdateMode, CQryVersion(this));
   return true;
 }
 
 void CUpdateEngine::OnRpyVersion(const CRpyVersion& message) {
+  // A drum that answered a repeated question late answers it twice: once the
+  // new OS is verified, the other answers say nothing new.
+  if (state_ == kIdle && verified_) return;
   StopTimeout();
   switch (state_) {
     case kCheckUpdateMode: return CheckUpdateMode(message);
@@ -208,10 +223,8 @@ void CUpdateEngine::ITProtocolFinished(bool done) {
     return Fail(
         wxString::Format("Unexpected ITProtocolFinished. State seems broken (%d).", state_));
   }
-  if (!done) {
-    state_ = kFailed;
-    return;
-  }
+  // The driver has said why already.
+  if (!done) return Failed();
   progress_->ShowMessage("Restarting...");
   SendMessage(CReqReboot(this, kModeNormal));
   state_ = kRestarting;
@@ -229,6 +242,7 @@ void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
   progress_->ShowMessage("Update completed successfully.");
   progress_->SetProgress(100);
   state_ = kIdle;
+  verified_ = true;
   UpdateFinished();
 }
 

@@ -87,6 +87,7 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   void CheckUpdateMode(const Haln::Protocol::Ctrl::CRpyVersion& message);
   void VerifyOS(const Haln::Protocol::Ctrl::CRpyVersion& message);
   void Fail(const wxString& text);
+  void Failed();
   void Pause() const;
   bool WatchesDisconnects() const { return port_->PortType() == 1; }
   const char* DeviceName() const { return port_->GetDevice().GetName(); }
@@ -108,4 +109,5 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   uint32_t sendSize_ = 0;
   std::unique_ptr<uint8_t[]> sendStorage_;
   wxStopWatch rebootClock_;
+  bool verified_ = false;  // the drum runs the new OS; set by the last update's check
 };

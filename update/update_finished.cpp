@@ -7,3 +7,9 @@ void UpdateFinished() {
     app->UpdateFinished();
   }
 }
+
+void UpdateFailed() {
+  if (auto* app = dynamic_cast<IUpdateFinished*>(wxAppConsole::GetInstance())) {
+    app->UpdateFailed();
+  }
+}

@@ -17,6 +17,10 @@ class IUIFinish {
   // copy, valid while the client lives; on failure count is 0.
   virtual void OnInfoRecevied(bool error, uint32_t count,
                               const Haln::Protocol::UI::DisplayItem* items) = 0;
+  // The client has failed while a request was outstanding (an error report,
+  // or no answer in time): the display will not answer any more, so the
+  // owner goes on without it.
+  virtual void OnUIFailed() = 0;
 
  protected:
   ~IUIFinish() = default;

@@ -73,15 +73,13 @@ uint32_t CUIProtocol::SetProgress(uint32_t percent) {
 
 // The owner is called last in every handler: it may delete this client.
 void CUIProtocol::OnAckBegin(const CAckBegin& message) {
-  StopTimeout();
-  if (state_ != kWaitBegin) return;
+  if (!Awaited(kWaitBegin)) return;
   state_ = kReady;
   owner_->AfterUIBegin(message.result != 0);
 }
 
 void CUIProtocol::OnAckEnd(const CAckEnd& message) {
-  StopTimeout();
-  if (state_ != kWaitEnd) return;
+  if (!Awaited(kWaitEnd)) return;
   state_ = message.result == 0 ? kReady : kFailed;
   owner_->AfterUIEnd(message.result != 0);
 }
@@ -89,8 +87,7 @@ void CUIProtocol::OnAckEnd(const CAckEnd& message) {
 // A refusal leaves the client waiting with no time-out running, so that every
 // later request is refused too: the owner decides what happens next.
 void CUIProtocol::OnRpyInfo(const CRpyInfo& message) {
-  StopTimeout();
-  if (state_ != kWaitInfo) return;
+  if (!Awaited(kWaitInfo)) return;
   if (message.result != 0) {
     owner_->OnInfoRecevied(true, 0, items_);
     return;
@@ -103,11 +100,25 @@ void CUIProtocol::OnRpyInfo(const CRpyInfo& message) {
 }
 
 void CUIProtocol::OnError(uint32_t) {
-  if (state_ != kReady) state_ = kFailed;
+  if (state_ != kReady) Failed();
 }
 
 void CUIProtocol::OnTimeout() {
+  Failed();
+}
+
+bool CUIProtocol::Awaited(State awaiting) {
+  if (state_ != awaiting) return false;
+  StopTimeout();
+  return true;
+}
+
+// Told once, on the way into Failed; the owner is called last.
+void CUIProtocol::Failed() {
+  StopTimeout();
+  if (state_ == kFailed) return;
   state_ = kFailed;
+  owner_->OnUIFailed();
 }
 
 void CUIProtocol::Transmit(CMsgBase& message) {

@@ -1,7 +1,8 @@
 // The host's display client: opens and closes the instrument's display, asks
 // for its items and writes text and progress into them. One request is
 // outstanding at a time, guarded by a time-out; answers go to the owner.
-// Errors and time-outs fail the client silently: the owner hears nothing.
+// Errors and time-outs while a request is outstanding fail the client, and
+// the owner hears of it, so that a display gone silent holds nothing up.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,10 @@ class CUIProtocol : public Haln::Protocol::UI::CUIBase, public Efra::Port::CTime
 
   void Transmit(Haln::Port::CMsgBase& message);
   uint32_t Request(Haln::Port::CMsgBase& message, State awaiting);
+  // Only the awaited answer ends the wait: any other leaves the time-out
+  // running, so that a lost answer is still noticed.
+  bool Awaited(State awaiting);
+  void Failed();
 
   std::unique_ptr<uint8_t[]> storage_;
   uint32_t storageSize_ = kStorageSize;

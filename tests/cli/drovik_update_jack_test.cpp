@@ -57,16 +57,23 @@ TEST_F(DrovikUpdateOnJack, ReportsTheTimeOutWhenTheDrumNeverTellsItsVersion) {
   EXPECT_EQ(update->Output(), OsToInstallLine() + "\n" + kTimeoutText + "\n");
 }
 
-// The display client gives up without a word, and the transfer waits for it
-// for ever: only the silence on the wire tells.
-TEST_F(DrovikUpdateOnJack, GivesUpWhenTheUpdateFallsSilent) {
-  ASSERT_NO_FATAL_FAILURE(StartDrum({"--display-silent", "info", "--reboot-ms", "10"}));
-  auto update = StartUpdate({"DROVIK_TIME_SCALE=20"});
-  EXPECT_EQ(update->Wait(60), 1) << update->Output();
-  EXPECT_EQ(update->Errors(),
-            TimeScaleNotice("20") +
-                "drovik-update: nothing sent or received for 5 s; the update has stopped\n");
-  EXPECT_NE(update->Output().find("Rebooting to update mode..."), std::string::npos);
+// A display that never answers is left behind once its own time-out has
+// passed: the update goes on without it, completes and verifies. A small
+// image keeps the whole update short.
+TEST_F(DrovikUpdateOnJack, ADisplayThatNeverAnswersIsLeftBehind) {
+  for (const char* silent : {"info", "end"}) {
+    ASSERT_NO_FATAL_FAILURE(StartDrum(
+        {"--display-silent", silent, "--reboot-ms", "10", "--image", DROVIK_SUPPLIED_IMAGE}));
+    auto update = StartUpdate({"DROVIK_TIME_SCALE=20"}, DROVIK_SUPPLIED_UPDATE_PATH);
+    ASSERT_EQ(update->Wait(240), 0) << silent << update->Errors() << TraceTail();
+    EXPECT_EQ(update->Errors(), TimeScaleNotice("20")) << silent;
+    EXPECT_NE(update->Output().find("Update completed successfully."), std::string::npos)
+        << silent << update->Output();
+    EXPECT_EQ(drum_->Stop(), 0);
+    EXPECT_NE(drum_->Output().find("the flash holds the image; the drum reports mode 0"),
+              std::string::npos)
+        << silent << drum_->Output();
+  }
 }
 
 // Without a yes, a build with the stand-in image stops before it even looks

@@ -42,11 +42,12 @@ void DrovikUpdateOnJack::StartDrum(std::vector<std::string> args) {
 }
 
 std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdate(
-    std::vector<std::string> environment) {
+    std::vector<std::string> environment, const std::string& program) {
   environment.insert(environment.begin(), "DROVIK_ALLOW_STAND_IN=1");
   environment.push_back("DROVIK_MIDI_API=jack");
   return std::make_unique<CUpdaterProcess>(
-      std::vector<std::string>{"--in", in_, "--out", out_, "--trace", trace_}, environment);
+      std::vector<std::string>{"--in", in_, "--out", out_, "--trace", trace_}, environment,
+      program);
 }
 
 std::vector<std::string> DrovikUpdateOnJack::Trace() const {

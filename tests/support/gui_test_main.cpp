@@ -21,9 +21,14 @@ class CGuiTestApp : public wxApp, public IUpdateFinished {
     ++calls;
     if (frame != nullptr) frame->UpdateFinished();
   }
+  void UpdateFailed() override {
+    ++failures;
+    if (frame != nullptr) frame->UpdateFailed();
+  }
 
   CImageTransferFrame* frame = nullptr;
   int calls = 0;
+  int failures = 0;
 };
 
 CGuiTestApp* app = nullptr;
@@ -43,6 +48,10 @@ void SetFrameUnderTest(CImageTransferFrame* frame) {
 
 int UpdateFinishedCalls() {
   return app->calls;
+}
+
+int UpdateFailedCalls() {
+  return app->failures;
 }
 
 }  // namespace Drovik::Test

@@ -11,15 +11,22 @@ namespace Drovik::Test {
 namespace {
 
 int updateFinishedCalls = 0;
+int updateFailedCalls = 0;
 
 class CTestApp : public wxAppConsole, public IUpdateFinished {
  public:
   void UpdateFinished() override { ++updateFinishedCalls; }
+  void UpdateFailed() override { ++updateFailedCalls; }
 };
 
 }  // namespace
 
-int UpdateFinishedCalls() { return updateFinishedCalls; }
+int UpdateFinishedCalls() {
+  return updateFinishedCalls;
+}
+int UpdateFailedCalls() {
+  return updateFailedCalls;
+}
 
 }  // namespace Drovik::Test
 

@@ -62,6 +62,19 @@ class CProgressLog : public IProgress {
     const std::vector<std::string> texts = Messages();
     return texts.empty() ? std::string() : texts.back();
   }
+  // Each message with the first progress value shown after it.
+  std::vector<std::pair<std::string, int>> ProgressAfterMessages() const {
+    std::vector<std::pair<std::string, int>> pairs;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (!calls[i].message) continue;
+      int after = -1;
+      for (size_t j = i + 1; j < calls.size() && after < 0; ++j) {
+        if (!calls[j].message) after = calls[j].value;
+      }
+      pairs.emplace_back(calls[i].text, after);
+    }
+    return pairs;
+  }
 
   std::vector<Call> calls;
 };
@@ -446,7 +459,8 @@ TEST(CustomImage, EverySectionInOrderWithTheDisplay) {
 }
 
 // A data section first is erased all the same, in data memory, on every
-// request.
+// request; its erasing has its own share of the bar, as a code section's has
+// (0x200 / 8 of 913 weight units), so every phase starts where it should.
 TEST(CustomImage, AFirstDataSectionIsErasedInDataMemory) {
   CRig rig(Settings(0x1000), false, MakeImage({{2, 0x01F00F00, 0x200}, {0, 0x8000, 300}}));
   rig.Start();
@@ -461,6 +475,12 @@ TEST(CustomImage, AFirstDataSectionIsErasedInDataMemory) {
   AddBlocks(expected, 300, false);
   expected.push_back(End(ByteSum(rig.Section(0), 300)));
   EXPECT_EQ(rig.TransferRequests(), expected);
+  EXPECT_EQ(rig.progress.ProgressAfterMessages(),
+            (std::vector<std::pair<std::string, int>>{{"Freeing space...", 0},
+                                                      {"Sending update...", 7},
+                                                      {"Freeing space...", 63},
+                                                      {"Sending update...", 67}}));
+  EXPECT_EQ(rig.progress.Progress().back(), 100);
 }
 
 // A section without bytes is erased, opened and closed with the sum 0. Alone
@@ -610,7 +630,7 @@ TEST_P(Timeout, FailsWithTheTimeoutTextAndSendsNothingMore) {
   EXPECT_FALSE(rig.It().GetSections()->done);
   PumpFor(std::chrono::milliseconds(100));
   EXPECT_EQ(rig.TransferRequests().back().rfind("(lost)", 0), 0u);
-  EXPECT_TRUE(rig.owner.finished.empty());
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{false});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -646,7 +666,7 @@ TEST_P(RefusedRequest, FailsAndSendsNothingMore) {
   EXPECT_EQ(rig.progress.LastMessage(), c.lastMessage);
   EXPECT_EQ(rig.TransferRequests().back().rfind(c.lastRequest, 0), 0u)
       << rig.TransferRequests().back();
-  EXPECT_TRUE(rig.owner.finished.empty());
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{false});
   EXPECT_FALSE(rig.It().IsRunning());
 }
 
@@ -673,7 +693,7 @@ TEST(Failure, AnEraseBlockSizeOf0IsRefused) {
   EXPECT_EQ(rig.progress.Messages(),
             std::vector<std::string>{"ERROR: The drum reported an erase block size of 0."});
   EXPECT_EQ(rig.TransferRequests(), std::vector<std::string>{"CQryInfo"});
-  EXPECT_TRUE(rig.owner.finished.empty());
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{false});
 }
 
 std::vector<uint8_t> ItFrame(uint8_t type, const char* payload) {
@@ -701,7 +721,7 @@ TEST(Failure, AMemoryDescriptionWithoutEntriesIsReported) {
 
 // A reply the driver does not wait for fails it with the reply's name and the
 // state it was in; from then on every reply is unexpected in state 2, and
-// nothing more is sent.
+// nothing more is sent. The owner hears of the failure once.
 struct UnexpectedCase {
   const char* name;
   uint32_t lostType;  // the drum does not answer this request: the driver waits
@@ -735,7 +755,8 @@ TEST_P(UnexpectedReply, NamesTheReplyAndTheState) {
   EXPECT_EQ(rig.progress.LastMessage(), "Unexpected CRpyInfo message. State seems broken (2).");
   PumpFor(std::chrono::milliseconds(50));
   EXPECT_EQ(rig.TransferRequests().size(), requests);
-  EXPECT_TRUE(rig.owner.finished.empty());
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{false});
+  EXPECT_FALSE(rig.It().IsRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -775,9 +796,12 @@ TEST(Failure, AnAcknowledgementAfterATimeoutFindsState2) {
                                       "ERROR: Timeout: No reply from drum. Please try again.",
                                       "Unexpected CAckXfrData message. State seems broken (2)."}));
   EXPECT_EQ(rig.It().GetState(), CITProtocol::kFailed);
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{false});
 }
 
-TEST(Failure, AResetAcknowledgementOnlyStopsTheTimeout) {
+// Nothing the driver sends asks for a reset: its acknowledgement is no answer
+// to the request outstanding, whose time-out keeps running.
+TEST(Failure, AResetAcknowledgementChangesNothing) {
   CSimSettings settings = Settings(0x100);
   settings.faults.noReply = {Lost(Haln::Protocol::IT::kReqErase)};
   CRig rig(settings, false, MakeImage(kSmallImage));
@@ -786,7 +810,7 @@ TEST(Failure, AResetAcknowledgementOnlyStopsTheTimeout) {
   EXPECT_TRUE(rig.It().IsRunning());
   const size_t calls = rig.progress.calls.size();
   ReceiveExact(rig.Port(), ItFrame(Haln::Protocol::IT::kAckReset, kAckOk));
-  EXPECT_FALSE(rig.It().IsRunning());
+  EXPECT_TRUE(rig.It().IsRunning());
   EXPECT_EQ(rig.It().GetState(), CITProtocol::kAwaitErase);
   EXPECT_EQ(rig.progress.calls.size(), calls);
   // Still waiting for the erase acknowledgement, which goes on as usual.
@@ -822,7 +846,8 @@ TEST(Failure, CallbacksInTheWrongState) {
     c.call(it);
     EXPECT_EQ(it.GetState(), CITProtocol::kFailed) << c.name;
     EXPECT_EQ(progress.Messages(), std::vector<std::string>{c.text}) << c.name;
-    // The display's end still reaches the owner, done or not.
+    EXPECT_EQ(owner.finished, std::vector<bool>{false}) << c.name;
+    // The failure was the owner's word: the display's end adds nothing.
     it.AfterUIEnd(false);
     EXPECT_EQ(owner.finished, std::vector<bool>{false}) << c.name;
   }
@@ -834,8 +859,7 @@ TEST(Failure, CallbacksInTheWrongState) {
 struct SilentCase {
   const char* name;
   bool Drovik::Sim::CSimFaults::*silent;
-  int32_t state;
-  size_t transferRequests;
+  const char* lastDisplayRequest;  // nothing goes to the display after it
 };
 void PrintTo(const SilentCase& c, std::ostream* os) {
   *os << c.name;
@@ -843,35 +867,56 @@ void PrintTo(const SilentCase& c, std::ostream* os) {
 
 class SilentDisplay : public testing::TestWithParam<SilentCase> {};
 
-// The display client gives up on its own time-out and says nothing: the
-// driver keeps waiting where it is.
-TEST_P(SilentDisplay, LeavesTheDriverWaiting) {
+// The display client gives up on its own time-out and tells the driver, which
+// goes on without the display and, after an unanswered end, finishes as if
+// it had answered.
+TEST_P(SilentDisplay, TheTransferGoesOnWithoutTheDisplay) {
   const SilentCase& c = GetParam();
   const CScaledTimings timings(40);
   CSimSettings settings = Settings(0x100);
   settings.faults.*c.silent = true;
   CRig rig(settings, true, MakeImage(kSmallImage));
   rig.Start();
-  if (c.state == CITProtocol::kAwaitXfrEnd) {
-    ASSERT_TRUE(rig.WaitRequests("UI CReqEnd", 1));
-  }
-  PumpFor(std::chrono::milliseconds(3 * Drovik::Timings().transferTimeoutMs));
-  EXPECT_EQ(rig.It().GetState(), c.state);
-  EXPECT_EQ(rig.TransferRequests().size(), c.transferRequests);
-  EXPECT_TRUE(rig.owner.finished.empty());
-  EXPECT_EQ(rig.progress.LastMessage().find("ERROR"), std::string::npos);
+  ASSERT_TRUE(rig.WaitFinished()) << rig.progress.LastMessage();
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{true});
+  EXPECT_TRUE(rig.Drum().Summary().holdsImage);
+  // CQryInfo, 2 erases, begin, 4 data, end
+  EXPECT_EQ(rig.TransferRequests().size(), 9u);
+  const std::vector<std::string> requests = rig.Requests();
+  const auto last = std::find_if(requests.rbegin(), requests.rend(),
+                                 [](const std::string& r) { return r.rfind("UI ", 0) == 0; });
+  ASSERT_NE(last, requests.rend());
+  EXPECT_EQ(*last, c.lastDisplayRequest);
+  EXPECT_EQ(rig.progress.Messages(),
+            (std::vector<std::string>{"Freeing space...", "Sending update..."}));
+  EXPECT_EQ(rig.progress.Progress().back(), 100);
+  PumpFor(std::chrono::milliseconds(2 * Drovik::Timings().transferTimeoutMs));
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{true});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, SilentDisplay,
-    testing::Values(SilentCase{"Info", &Drovik::Sim::CSimFaults::displaySilentInfo,
-                               CITProtocol::kAwaitDisplay, 0},
+    testing::Values(SilentCase{"Info", &Drovik::Sim::CSimFaults::displaySilentInfo, "UI CQryInfo"},
                     SilentCase{"Begin", &Drovik::Sim::CSimFaults::displaySilentBegin,
-                               CITProtocol::kAwaitDisplay, 0},
-                    // CQryInfo, 2 erases, begin, 4 data, end
-                    SilentCase{"End", &Drovik::Sim::CSimFaults::displaySilentEnd,
-                               CITProtocol::kAwaitXfrEnd, 9}),
+                               "UI CReqBegin"},
+                    SilentCase{"End", &Drovik::Sim::CSimFaults::displaySilentEnd, "UI CReqEnd"}),
     [](const testing::TestParamInfo<SilentCase>& info) { return info.param.name; });
+
+// A display of more than eight items sends the first eight: it is opened and
+// used like any other.
+TEST(ManyItems, ADisplayOfTenItemsShowsTheTransfer) {
+  std::vector<DisplayItemSetting> items(10, kBarOnlyItem);
+  items[0] = kTextItem;
+  CRig rig(Settings(0x100, items), true, MakeImage(kSmallImage));
+  rig.Start();
+  ASSERT_TRUE(rig.WaitFinished()) << rig.progress.LastMessage();
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{true});
+  EXPECT_TRUE(rig.It().HasDisplayText());
+  const auto messages = rig.Drum().Conversation().Messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "UI CReqBegin"), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "UI CReqText"), 2);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "UI CReqEnd"), 1);
+}
 
 // A display that refuses its information query cannot be opened: the
 // transfer goes on without it and ends without waiting for it.

@@ -50,6 +50,7 @@ TEST_P(WholeUpdateTest, TheWindowSeesEveryStepAndTheFlashHoldsTheImage) {
   EXPECT_TRUE(Has(progress_.calls, "SetStatus Your current OS is v1.20."))
       << "the drum's OS before the update";
   const int finishedBefore = UpdateFinishedCalls();
+  const int failedBefore = UpdateFailedCalls();
   Update();
 
   std::vector<std::string> expected = kWholeUpdate;
@@ -60,6 +61,7 @@ TEST_P(WholeUpdateTest, TheWindowSeesEveryStepAndTheFlashHoldsTheImage) {
   EXPECT_EQ(progress_.ProgressBefore("Sending update...", 1), 99) << "data section starts";
   EXPECT_EQ(progress_.LastProgress(), 100);
   EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
+  EXPECT_EQ(UpdateFailedCalls(), failedBefore);
 
   const Sim::CSimSummary summary = Drum().Summary();
   EXPECT_TRUE(summary.holdsImage);
@@ -84,7 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](CSimSettings& s) { s.faults.displayVersion = 2; }, true,
                                     false, false},
                     WholeUpdateCase{"AlreadyInUpdateMode", [](CSimSettings& s) { s.mode = 4; },
-                                    false, true, true}),
+                                    false, true, true},
+                    // A display that falls silent is left behind, not waited for.
+                    WholeUpdateCase{"DisplayNeverAnswersItsQuery",
+                                    [](CSimSettings& s) { s.faults.displaySilentInfo = true; },
+                                    true, false, false},
+                    WholeUpdateCase{"DisplayNeverOpens",
+                                    [](CSimSettings& s) { s.faults.displaySilentBegin = true; },
+                                    true, false, false},
+                    WholeUpdateCase{"DisplayNeverCloses",
+                                    [](CSimSettings& s) { s.faults.displaySilentEnd = true; }, true,
+                                    true, true},
+                    WholeUpdateCase{"DisplayOfTenItems",
+                                    [](CSimSettings& s) {
+                                      s.displayItems.assign(10, {1, 1, 8});
+                                      s.displayItems[0] = {0, 2, 16};
+                                    },
+                                    true, true, true}),
     [](const testing::TestParamInfo<WholeUpdateCase>& info) { return info.param.name; });
 
 struct FailureCase {
@@ -102,6 +120,7 @@ TEST_P(UpdateFailureTest, EndsWithItsTextAndNeverAsASuccess) {
   c.configure(settings);
   Connect(settings);
   const int finishedBefore = UpdateFinishedCalls();
+  const int failedBefore = UpdateFailedCalls();
   ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
   Settle();
   const auto messages = progress_.Messages();
@@ -113,6 +132,7 @@ TEST_P(UpdateFailureTest, EndsWithItsTextAndNeverAsASuccess) {
   EXPECT_EQ(engine_->GetState(), c.state);
   EXPECT_EQ(engine_->IsBusy(), c.state != CUpdateEngine::kFailed);
   EXPECT_EQ(UpdateFinishedCalls(), finishedBefore);
+  EXPECT_EQ(UpdateFailedCalls(), failedBefore + (c.state == CUpdateEngine::kFailed ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,19 +167,33 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "ERROR: Timeout: No reply from drum. Please try again.",
                     CUpdateEngine::kFailed},
-        // The driver reports its own failures; the engine waits in Transferring.
+        // The driver says why the transfer stopped, and the engine fails with it.
         FailureCase{"ATransferThatStopsInTheDriver",
                     [](CSimSettings& s) {
                       s.faults.noReply.push_back({{2, 4}, 100});
                     },
                     "ERROR: Timeout: No reply from drum. Please try again.",
-                    CUpdateEngine::kTransferring},
+                    CUpdateEngine::kFailed},
         FailureCase{"AnErasureRefused",
                     [](CSimSettings& s) {
                       s.faults.ackStatus.push_back({9, 3, 1});
                     },
                     "ERROR: The drum could not erase its flash (status 1).",
-                    CUpdateEngine::kTransferring}),
+                    CUpdateEngine::kFailed},
+        FailureCase{"ADataBlockRefused",
+                    [](CSimSettings& s) {
+                      s.faults.ackStatus.push_back({5, 40, 2});
+                    },
+                    "ERROR: The drum could not write the update (status 2).",
+                    CUpdateEngine::kFailed},
+        FailureCase{"ASectionRefused",
+                    [](CSimSettings& s) {
+                      s.faults.ackStatus.push_back({7, 1, 3});
+                    },
+                    "ERROR: The drum did not accept the update (status 3).",
+                    CUpdateEngine::kFailed},
+        FailureCase{"NoFlashDescribed", [](CSimSettings& s) { s.eraseBlockSize = 0; },
+                    "ERROR: The drum reported an erase block size of 0.", CUpdateEngine::kFailed}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(UpdateTest, ADrumThatNeverComesBackIsAskedAgainWithinTheWindowThenGivenUp) {
@@ -241,11 +275,9 @@ TEST_F(UpdateTest, ErrorsAndDisconnectsWhileIdle) {
 }
 
 TEST_F(UpdateTest, AnErrorDuringTheTransferFailsTheEngine) {
-  CSimSettings settings;
-  settings.faults.displaySilentEnd = true;  // the driver waits for the display for good
-  Connect(settings);
-  Update();
-  ASSERT_EQ(engine_->GetState(), CUpdateEngine::kTransferring);
+  Connect();
+  ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
+  ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == CUpdateEngine::kTransferring; }));
   engine_->OnError(19);
   EXPECT_EQ(progress_.Messages().back(), "CtrlProtocol::OnError 19 (Unknown MIDI Error)");
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
@@ -253,15 +285,58 @@ TEST_F(UpdateTest, AnErrorDuringTheTransferFailsTheEngine) {
 }
 
 TEST_F(UpdateTest, ATransferNotDoneFailsTheEngineSilently) {
-  CSimSettings settings;
-  settings.faults.displaySilentEnd = true;
-  Connect(settings);
-  Update();
-  ASSERT_EQ(engine_->GetState(), CUpdateEngine::kTransferring);
+  Connect();
+  ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
+  ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == CUpdateEngine::kTransferring; }));
   const size_t shown = progress_.Messages().size();
   engine_->ITProtocolFinished(false);
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
   EXPECT_EQ(progress_.Messages().size(), shown);
+}
+
+// A drum that answers an earlier version query late answers it twice: the
+// first answer verifies the update, the second changes nothing.
+TEST_F(UpdateTest, ALateVersionReplyAfterTheUpdateIsIgnored) {
+  CSimSettings settings;
+  // The first question after the final reboot: answered after its time-out
+  // (250 ms) and the pause (125 ms) have passed, with the next one asked.
+  settings.faults.lateReply.push_back({{{7, 0}, 3}, 300});
+  Connect(settings);
+  const int failedBefore = UpdateFailedCalls();
+  Update();
+  ASSERT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  PumpFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(progress_.Messages().back(), "Update completed successfully.");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  EXPECT_EQ(UpdateFailedCalls(), failedBefore);
+  EXPECT_GE(CountOf(Drum().Conversation().Messages(), "CRpyVersion"), 3u);
+
+  // However many more come.
+  std::vector<uint8_t> version =
+      MakeFrame(7, 0, 1, Bytes("00 00 00 00 00 00 00 00 1E 00 00 19 20 00 00 00 00 00"));
+  Haln::Port::CMsgBuffer buffer(version.data(), static_cast<uint32_t>(version.size() * 8));
+  port_.Receive(buffer);
+  EXPECT_EQ(progress_.Messages().back(), "Update completed successfully.");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+}
+
+// Stray answers leave the question outstanding, and its time-out, alone.
+TEST_F(UpdateTest, AVersionAnswerNobodyAskedForLeavesTheTimeOutRunning) {
+  CSimSettings settings;
+  settings.faults.noReply.push_back({{7, 0}, 1});
+  Connect(settings);
+  ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
+  ASSERT_EQ(engine_->GetState(), CUpdateEngine::kCheckUpdateMode);
+  ASSERT_TRUE(engine_->IsRunning());
+  // CRpyVersionSpec: status 0, version 258, build 7
+  std::vector<uint8_t> spec = MakeFrame(7, 0, 7, Bytes("00 00 40 40 00 01 60"));
+  Haln::Port::CMsgBuffer buffer(spec.data(), static_cast<uint32_t>(spec.size() * 8));
+  port_.Receive(buffer);
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kCheckUpdateMode);
+  EXPECT_TRUE(engine_->IsRunning());
+  Settle();
+  EXPECT_EQ(progress_.Messages().back(), "ERROR: Timeout: No reply from drum. Please try again.");
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
 }
 
 TEST_F(UpdateTest, AnImageThatDoesNotValidateIsNeverSent) {

@@ -44,6 +44,7 @@ class COwnerRecorder : public IUIFinish {
     }
     Note(line + ")");
   }
+  void OnUIFailed() override { Note("OnUIFailed"); }
 
   std::string Calls() const {
     std::string joined;
@@ -244,30 +245,32 @@ TEST(UIProtocolStates, EveryStateAnswersEveryStepAsItsTableSays) {
       // WaitBegin.
       {"Begin", "AckBegin0", kNone, kReady, "AfterUIBegin(false)", "", Timer::kStopped},
       {"Begin", "AckBegin5", kNone, kReady, "AfterUIBegin(true)", "", Timer::kStopped},
-      {"Begin", "AckEnd0", kNone, kWaitBegin, "", "", Timer::kStopped},
-      {"Begin", "RpyInfo", kNone, kWaitBegin, "", "", Timer::kStopped},
+      // Another answer leaves the wait, and its time-out, as they are.
+      {"Begin", "AckEnd0", kNone, kWaitBegin, "", "", Timer::kRunning},
+      {"Begin", "RpyInfo", kNone, kWaitBegin, "", "", Timer::kRunning},
       {"Begin", "Begin", 2, kWaitBegin, "", "", Timer::kRunning},
       {"Begin", "SetText", 2, kWaitBegin, "", "", Timer::kRunning},
       {"Begin", "SendProgress", 2, kWaitBegin, "", "", Timer::kRunning},
-      {"Begin", "Error", kNone, kFailed, "", "", Timer::kEither},
-      {"Begin", "Timeout", kNone, kFailed, "", "", Timer::kStopped},
+      // An error or a time-out fails the client, and the owner is told once.
+      {"Begin", "Error", kNone, kFailed, "OnUIFailed", "", Timer::kStopped},
+      {"Begin", "Timeout", kNone, kFailed, "OnUIFailed", "", Timer::kStopped},
       // WaitEnd: only a successful acknowledgement makes the client Ready.
       {"End", "AckEnd0", kNone, kReady, "AfterUIEnd(false)", "", Timer::kStopped},
       {"End", "AckEnd5", kNone, kFailed, "AfterUIEnd(true)", "", Timer::kStopped},
-      {"End", "AckBegin0", kNone, kWaitEnd, "", "", Timer::kStopped},
+      {"End", "AckBegin0", kNone, kWaitEnd, "", "", Timer::kRunning},
       {"End", "QueryInfo", 2, kWaitEnd, "", "", Timer::kRunning},
-      {"End", "Error", kNone, kFailed, "", "", Timer::kEither},
-      {"End", "Timeout", kNone, kFailed, "", "", Timer::kStopped},
+      {"End", "Error", kNone, kFailed, "OnUIFailed", "", Timer::kStopped},
+      {"End", "Timeout", kNone, kFailed, "OnUIFailed", "", Timer::kStopped},
       // WaitInfo: a refusal is reported and leaves the client waiting, for good.
       {"QueryInfo", "RpyInfo", kNone, kReady, "OnInfoRecevied(false, 1, [0 2 16])", "",
        Timer::kStopped},
       {"QueryInfo", "RpyInfoTwo", kNone, kReady, "OnInfoRecevied(false, 2, [1 1 20], [0 2 16])", "",
        Timer::kStopped},
       {"QueryInfo", "RpyInfo5", kNone, kWaitInfo, "OnInfoRecevied(true, 0)", "", Timer::kStopped},
-      {"QueryInfo", "AckBegin0", kNone, kWaitInfo, "", "", Timer::kStopped},
+      {"QueryInfo", "AckBegin0", kNone, kWaitInfo, "", "", Timer::kRunning},
       {"QueryInfo", "End", 2, kWaitInfo, "", "", Timer::kRunning},
-      {"QueryInfo", "Error", kNone, kFailed, "", "", Timer::kEither},
-      {"QueryInfo", "Timeout", kNone, kFailed, "", "", Timer::kStopped},
+      {"QueryInfo", "Error", kNone, kFailed, "OnUIFailed", "", Timer::kStopped},
+      {"QueryInfo", "Timeout", kNone, kFailed, "OnUIFailed", "", Timer::kStopped},
       {"QueryInfo RpyInfo5", "Begin", 2, kWaitInfo, "", "", Timer::kStopped},
       {"QueryInfo RpyInfo5", "SetText", 2, kWaitInfo, "", "", Timer::kStopped},
       // Ready with items: progress goes to an item's second row when it has one.
@@ -278,7 +281,7 @@ TEST(UIProtocolStates, EveryStateAnswersEveryStepAsItsTableSays) {
       {"QueryInfo RpyInfoTwo", "SendProgress", 0, kReady, "", kHalfItem1Row1, Timer::kStopped},
       {"QueryInfo RpyInfoTwo QueryInfo RpyInfo", "SendProgress", 0, kReady, "", kHalfItem1Row0,
        Timer::kStopped},
-      // Failed: terminal, and silent.
+      // Failed: terminal; the owner has been told already.
       {"Begin Error", "Begin", 2, kFailed, "", "", Timer::kEither},
       {"Begin Error", "End", 2, kFailed, "", "", Timer::kEither},
       {"Begin Error", "QueryInfo", 2, kFailed, "", "", Timer::kEither},
@@ -287,7 +290,10 @@ TEST(UIProtocolStates, EveryStateAnswersEveryStepAsItsTableSays) {
       {"Begin Error", "SetText", 2, kFailed, "", "", Timer::kEither},
       {"Begin Error", "SetProgress", 2, kFailed, "", "", Timer::kEither},
       {"Begin Error", "AckBegin0", kNone, kFailed, "", "", Timer::kStopped},
-      {"Begin Error", "Error", kNone, kFailed, "", "", Timer::kEither},
+      {"Begin Error", "Error", kNone, kFailed, "", "", Timer::kStopped},
+      {"Begin Error", "Timeout", kNone, kFailed, "", "", Timer::kStopped},
+      // A refused end fails the client through its answer, not a second time.
+      {"End AckEnd5", "Error", kNone, kFailed, "", "", Timer::kStopped},
       {"End AckEnd5", "QueryInfo", 2, kFailed, "", "", Timer::kStopped},
       {"End AckEnd5", "AckEnd0", kNone, kFailed, "", "", Timer::kStopped},
   };
@@ -324,7 +330,7 @@ class UIProtocolTimeoutTest : public testing::Test {
   void TearDown() override { Drovik::ScaleTimings(1); }
 };
 
-TEST_F(UIProtocolTimeoutTest, ARequestLeftUnansweredFailsTheClientSilently) {
+TEST_F(UIProtocolTimeoutTest, ARequestLeftUnansweredFailsTheClientAndTellsTheOwner) {
   for (const char* request : {"Begin", "End", "QueryInfo"}) {
     CClientBench bench;
     ASSERT_EQ(bench.Step(request), 0) << request;
@@ -332,7 +338,7 @@ TEST_F(UIProtocolTimeoutTest, ARequestLeftUnansweredFailsTheClientSilently) {
     EXPECT_TRUE(bench.client.IsOneShot()) << request;
     ASSERT_TRUE(PumpUntil([&] { return bench.client.GetState() == CUIProtocol::kFailed; }))
         << request;
-    EXPECT_TRUE(bench.owner.calls.empty()) << request;
+    EXPECT_EQ(bench.owner.Calls(), "OnUIFailed") << request;
   }
 }
 
@@ -340,6 +346,7 @@ TEST_F(UIProtocolTimeoutTest, AnAnswerAfterTheTimeOutChangesNothing) {
   CClientBench bench;
   bench.Step("Begin");
   ASSERT_TRUE(PumpUntil([&] { return bench.client.GetState() == CUIProtocol::kFailed; }));
+  bench.owner.calls.clear();
   bench.Step("AckBegin0");
   EXPECT_EQ(bench.client.GetState(), CUIProtocol::kFailed);
   EXPECT_FALSE(bench.client.IsRunning());
