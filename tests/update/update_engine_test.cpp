@@ -329,8 +329,8 @@ TEST_F(UpdateTest, AVersionAnswerNobodyAskedForLeavesTheTimeOutRunning) {
   ASSERT_EQ(engine_->GetState(), CUpdateEngine::kCheckUpdateMode);
   ASSERT_TRUE(engine_->IsRunning());
   // CRpyVersionSpec: status 0, version 258, build 7
-  std::vector<uint8_t> spec = MakeFrame(7, 0, 7, Bytes("00 00 40 40 00 01 60"));
-  Haln::Port::CMsgBuffer buffer(spec.data(), static_cast<uint32_t>(spec.size() * 8));
+  std::vector<uint8_t> stray = MakeFrame(7, 0, 7, Bytes("00 00 40 40 00 01 60"));
+  Haln::Port::CMsgBuffer buffer(stray.data(), static_cast<uint32_t>(stray.size() * 8));
   port_.Receive(buffer);
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kCheckUpdateMode);
   EXPECT_TRUE(engine_->IsRunning());
