@@ -32,6 +32,8 @@ class CSleepInhibitor {
   // Wants it no more: a held lock is given back now, one still on its way as
   // soon as it arrives.
   void Release();
+  // Between Take and Release, whether or not the lock has come.
+  bool Wanted() const { return m_wanted; }
 
  private:
   void Ask(bool withLidSwitch);

@@ -76,6 +76,10 @@ CSleepInhibitor& Inhibitor() {
 
 }  // namespace
 
+bool SystemSleepAllowed() {
+  return !Inhibitor().Wanted();
+}
+
 void AllowSystemSleep(bool allow) {
   if (allow) {
     Inhibitor().Release();

@@ -14,6 +14,7 @@
 
 #include "app/dlg_midi.h"
 #include "app/image_transfer_frame.h"
+#include "app/system_sleep.h"
 #include "firmware/resources.h"
 #include "midi/driver/virtual_driver.h"
 #include "protocol/timing.h"
@@ -82,9 +83,8 @@ class MainWindowTest : public testing::Test {
     wxMemoryInputStream empty("", 0);
     delete wxConfigBase::Set(new wxFileConfig(empty));
     Efra::MIDI::Driver::UseDriver(seenDriver_);
-    Sim::CSimSettings settings;
-    settings.rebootMs = 10;
-    drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings);
+    settings_.rebootMs = 10;
+    drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings_);
     frame_ = new CTestFrame;
     frame_->Show();
     SetFrameUnderTest(frame_);
@@ -128,9 +128,37 @@ class MainWindowTest : public testing::Test {
       std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
   // The driver the window uses: the drum's own, unless a test hides it.
   std::shared_ptr<Efra::MIDI::Driver::IDriver> seenDriver_ = driver_;
+  Sim::CSimSettings settings_;  // the drum's, as a test's SetUp leaves them
   std::unique_ptr<Sim::CVirtualDrum> drum_;
   wxWeakRef<CTestFrame> frame_;
 };
+
+// A drum that refuses the second erase request.
+class MainWindowFailureTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    settings_.faults.ackStatus.push_back({9, 2, 1});
+    MainWindowTest::SetUp();
+  }
+};
+
+// A transfer the drum stops ends the update: the status line says why, the
+// machine may sleep again, and the window closes without a question.
+TEST_F(MainWindowFailureTest, AFailedTransferEndsTheUpdate) {
+  Connect();
+  const int failures = UpdateFailedCalls();
+  const int successes = UpdateFinishedCalls();
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  EXPECT_FALSE(SystemSleepAllowed());
+  ASSERT_TRUE(PumpUntil([&] { return UpdateFailedCalls() > failures; }));
+  EXPECT_EQ(UpdateFailedCalls(), failures + 1);
+  EXPECT_EQ(Status(), "ERROR: The drum could not erase its flash (status 1).");
+  EXPECT_TRUE(SystemSleepAllowed());
+  EXPECT_FALSE(Button().IsEnabled());
+  EXPECT_EQ(UpdateFinishedCalls(), successes);
+  frame_->Close();
+  EXPECT_TRUE(PumpUntil([this] { return !frame_; })) << "closing asked whether to quit";
+}
 
 TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
   EXPECT_EQ(Label(*frame_, "ID_OS_STATIC_TEXT"), "v1.24");
