@@ -1,5 +1,6 @@
 #include "midi/driver/virtual_driver.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace Efra::MIDI::Driver {
@@ -7,28 +8,33 @@ namespace {
 
 class CVirtualInputSource : public IInputSource {
  public:
-  explicit CVirtualInputSource(std::shared_ptr<CVirtualDevice> device)
-      : device_(std::move(device)) {}
-  ~CVirtualInputSource() override {
-    device_->ConnectInput(nullptr);
-    device_->Release(true);
-  }
+  CVirtualInputSource(std::shared_ptr<CVirtualDevice> device, uint64_t plugging)
+      : device_(std::move(device)), plugging_(plugging) {}
+  ~CVirtualInputSource() override { device_->Release(true, plugging_); }
 
  private:
   std::shared_ptr<CVirtualDevice> device_;
+  const uint64_t plugging_;
 };
 
 class CVirtualWire : public IOutputSink {
  public:
-  explicit CVirtualWire(std::shared_ptr<CVirtualDevice> device) : device_(std::move(device)) {}
-  ~CVirtualWire() override { device_->Release(false); }
-  void Send(const uint8_t* data, size_t size) override { device_->FromHost(data, size); }
+  CVirtualWire(std::shared_ptr<CVirtualDevice> device, uint64_t plugging)
+      : device_(std::move(device)), plugging_(plugging) {}
+  ~CVirtualWire() override { device_->Release(false, plugging_); }
+  void Send(const uint8_t* data, size_t size) override { device_->FromHost(data, size, plugging_); }
 
  private:
   std::shared_ptr<CVirtualDevice> device_;
+  const uint64_t plugging_;
 };
 
 }  // namespace
+
+std::string CVirtualDevice::Name() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return name_;
+}
 
 void CVirtualDevice::SetEndpoint(IVirtualEndpoint* endpoint) {
   std::lock_guard<std::mutex> lock(endpointMutex_);
@@ -53,33 +59,59 @@ bool CVirtualDevice::HostInputOpen() {
   return hostInput_ != nullptr;
 }
 
-Result CVirtualDevice::Claim(bool input) {
+Result CVirtualDevice::Claim(bool input, uint64_t& plugging) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!plugged_) return kBadDeviceId;
   bool& claimed = input ? inputClaimed_ : outputClaimed_;
   if (claimed) return kAllocated;
   claimed = true;
+  plugging = plugging_;
   return kOk;
 }
 
-void CVirtualDevice::Release(bool input) {
+// A port of an earlier plugging gives back nothing: its claim ended with it.
+void CVirtualDevice::Release(bool input, uint64_t plugging) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (plugging != plugging_) return;
   (input ? inputClaimed_ : outputClaimed_) = false;
+  if (input) hostInput_ = nullptr;
 }
 
-void CVirtualDevice::ConnectInput(CInputPort* port) {
+void CVirtualDevice::ConnectInput(CInputPort* port, uint64_t plugging) {
   std::lock_guard<std::mutex> lock(mutex_);
-  hostInput_ = port;
+  if (plugged_ && plugging == plugging_) hostInput_ = port;
 }
 
 // A delay here holds the host's output, as a slow link would.
-void CVirtualDevice::FromHost(const uint8_t* data, size_t size) {
+void CVirtualDevice::FromHost(const uint8_t* data, size_t size, uint64_t plugging) {
   const auto delay = fromHost_.Delay();
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
   auto pieces = fromHost_.Apply(std::vector<uint8_t>(data, data + size));
   // The endpoint may answer through SendToHost, which takes the other lock.
   std::lock_guard<std::mutex> lock(endpointMutex_);
-  if (endpoint_ == nullptr) return;
+  if (endpoint_ == nullptr || !Carries(plugging)) return;
   for (const auto& piece : pieces) endpoint_->OnHostMessage(piece);
+}
+
+bool CVirtualDevice::Carries(uint64_t plugging) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return plugged_ && plugging == plugging_;
+}
+
+uint64_t CVirtualDevice::Unplug() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  plugged_ = false;
+  hostInput_ = nullptr;
+  inputClaimed_ = outputClaimed_ = false;
+  return ++plugging_;
+}
+
+bool CVirtualDevice::Replug(const std::string& name, uint64_t plugging) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (plugged_ || plugging != plugging_) return false;
+  plugged_ = true;
+  name_ = name;
+  return true;
 }
 
 std::shared_ptr<CVirtualDevice> CVirtualDriver::AddDevice(const std::string& name,
@@ -89,6 +121,31 @@ std::shared_ptr<CVirtualDevice> CVirtualDriver::AddDevice(const std::string& nam
   std::lock_guard<std::mutex> lock(mutex_);
   devices_.push_back(device);
   return device;
+}
+
+void CVirtualDriver::RemoveDevice(const std::shared_ptr<CVirtualDevice>& device) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Unlist(device);
+}
+
+// The list changes and the device's plugging move together under the
+// driver's lock, so that no one sees a listed device that is unplugged.
+void CVirtualDriver::Vanish(std::shared_ptr<CVirtualDevice> device,
+                            std::chrono::milliseconds goneFor, std::string returnName) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const uint64_t plugging = Unlist(device);
+  if (!returns_) returns_ = std::make_unique<CCallbackThread>();
+  returns_->Post(
+      [this, device = std::move(device), plugging, name = std::move(returnName)] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (device->Replug(name, plugging)) devices_.push_back(device);
+      },
+      goneFor);
+}
+
+uint64_t CVirtualDriver::Unlist(const std::shared_ptr<CVirtualDevice>& device) {
+  devices_.erase(std::remove(devices_.begin(), devices_.end(), device), devices_.end());
+  return device->Unplug();
 }
 
 std::vector<std::string> CVirtualDriver::InputNames() {
@@ -111,18 +168,20 @@ std::shared_ptr<CVirtualDevice> CVirtualDriver::Device(int id) {
 Result CVirtualDriver::OpenInput(int id, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) {
   auto device = Device(id);
   if (!device) return kBadDeviceId;
-  if (Result result = device->Claim(true); result != kOk) return result;
+  uint64_t plugging = 0;
+  if (Result result = device->Claim(true, plugging); result != kOk) return result;
   port = std::make_unique<CInputPort>(sink);
-  device->ConnectInput(port.get());
-  port->Attach(std::make_unique<CVirtualInputSource>(device));
+  device->ConnectInput(port.get(), plugging);
+  port->Attach(std::make_unique<CVirtualInputSource>(device, plugging));
   return kOk;
 }
 
 Result CVirtualDriver::OpenOutput(int id, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) {
   auto device = Device(id);
   if (!device) return kBadDeviceId;
-  if (Result result = device->Claim(false); result != kOk) return result;
-  port = std::make_unique<COutputPort>(sink, std::make_unique<CVirtualWire>(device));
+  uint64_t plugging = 0;
+  if (Result result = device->Claim(false, plugging); result != kOk) return result;
+  port = std::make_unique<COutputPort>(sink, std::make_unique<CVirtualWire>(device, plugging));
   return kOk;
 }
 

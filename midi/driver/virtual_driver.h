@@ -2,11 +2,14 @@
 // the same name, whose far end is a C++ endpoint instead of an instrument.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "midi/driver/callback_thread.h"
 #include "midi/driver/link_faults.h"
 #include "midi/driver/midi_driver.h"
 
@@ -19,29 +22,43 @@ class IVirtualEndpoint {
   virtual void OnHostMessage(const std::vector<uint8_t>& message) = 0;
 };
 
+// A device is plugged in from its creation. Each time it is unplugged its
+// plugging number moves on, and ports opened on an earlier plugging carry
+// nothing from then on, even once the device is plugged in again: as with a
+// USB device, a host that wants it back opens it anew.
 class CVirtualDevice {
  public:
   explicit CVirtualDevice(std::string name) : name_(std::move(name)) {}
 
-  const std::string& Name() const { return name_; }
+  std::string Name();
   // The endpoint must stay alive until it is replaced or the device is gone;
   // once this returns, the old endpoint is not called any more.
   void SetEndpoint(IVirtualEndpoint* endpoint);
   void SetFaults(const LinkFaults& toHost, const LinkFaults& fromHost);
 
-  // From the far end to the host's input, if open; any thread.
+  // From the far end to the host's input, if open; any thread. Lost while
+  // the device is unplugged.
   void SendToHost(std::vector<uint8_t> message);
   bool HostInputOpen();
 
-  // Used by the driver's ports.
-  Result Claim(bool input);
-  void Release(bool input);
-  void ConnectInput(CInputPort* port);
-  void FromHost(const uint8_t* data, size_t size);
+  // Used by the driver's ports, which keep the plugging they were opened on.
+  Result Claim(bool input, uint64_t& plugging);
+  void Release(bool input, uint64_t plugging);
+  void ConnectInput(CInputPort* port, uint64_t plugging);
+  void FromHost(const uint8_t* data, size_t size, uint64_t plugging);
+
+  // Used by the driver. Unplug returns the new plugging number; Replug plugs
+  // the device in under name only if it has stayed unplugged since then.
+  uint64_t Unplug();
+  bool Replug(const std::string& name, uint64_t plugging);
 
  private:
-  const std::string name_;
+  bool Carries(uint64_t plugging);
+
   std::mutex mutex_;
+  std::string name_;
+  bool plugged_ = true;
+  uint64_t plugging_ = 0;
   std::mutex endpointMutex_;  // held while the endpoint is called
   IVirtualEndpoint* endpoint_ = nullptr;
   CInputPort* hostInput_ = nullptr;
@@ -51,11 +68,21 @@ class CVirtualDevice {
   CLinkFaultInjector fromHost_;
 };
 
-class CVirtualDriver : public IDriver {
+class CVirtualDriver : public IDriver, public std::enable_shared_from_this<CVirtualDriver> {
  public:
   // Adds a device at the end of both lists; names need not be unique.
   std::shared_ptr<CVirtualDevice> AddDevice(const std::string& name,
                                             IVirtualEndpoint* endpoint = nullptr);
+  // Takes the device out of both lists, as unplugged for good: it carries
+  // nothing either way from now on, and ports open on it stay open, idle.
+  void RemoveDevice(const std::shared_ptr<CVirtualDevice>& device);
+  // A link fault: the device is removed now, and the same object is plugged
+  // back in at the end of both lists under returnName after goneFor, from a
+  // thread of the driver's own. Endpoint and faults stay with it; the host
+  // opens it anew. A later Vanish or RemoveDevice of the device cancels a
+  // return still to come, and a driver destroyed first brings nothing back.
+  void Vanish(std::shared_ptr<CVirtualDevice> device, std::chrono::milliseconds goneFor,
+              std::string returnName);
 
   std::vector<std::string> InputNames() override;
   std::vector<std::string> OutputNames() override;
@@ -64,9 +91,12 @@ class CVirtualDriver : public IDriver {
 
  private:
   std::shared_ptr<CVirtualDevice> Device(int id);
+  uint64_t Unlist(const std::shared_ptr<CVirtualDevice>& device);
 
   std::mutex mutex_;
   std::vector<std::shared_ptr<CVirtualDevice>> devices_;
+  // Made on the first vanish; last, so that it stops before the list goes.
+  std::unique_ptr<CCallbackThread> returns_;
 };
 
 }  // namespace Efra::MIDI::Driver
