@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "midi/driver/driver_selection.h"
 #include "midi/driver/rtmidi_driver.h"
@@ -50,17 +52,93 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-// Hands every SysEx message from the host to the drum.
-class CReceiver : public wxEvtHandler {
+// The drum's published ports. When they vanish at a restart they are closed,
+// and published again once the time is up, renumbered if asked; opening and
+// closing happen on the loop's thread only. The drum also sends from its own
+// thread, so the stream it sends on is guarded.
+class CSimPorts : public wxEvtHandler {
  public:
-  explicit CReceiver(CSimInstrument*& drum) {
-    Bind(EVT_MIDI_SYSEX, [&drum](CEventSysEx& event) {
-      int32_t length = 0;
-      const uint8_t* data = event.GetData(&length);
-      if (drum != nullptr) drum->OnHostMessage(std::vector<uint8_t>(data, data + length));
-    });
+  CSimPorts(const CSimOptions& options, std::string api);
+
+  // Publishes ports under name; false when they cannot be opened.
+  bool Open(const std::string& name);
+  // Hands every SysEx message from the host to the drum from now on; null: none.
+  void Attach(CSimInstrument* drum) { drum_ = drum; }
+  // Any thread; lost while the ports are gone.
+  void Send(const std::vector<uint8_t>& frame);
+  // At a restart request, on any thread.
+  void Restarting() {
+    CallAfter([this] { Vanish(); });
   }
+  bool Failed() const { return failed_; }
+
+ private:
+  void Vanish();
+  void Return();
+
+  const CSimOptions& options_;
+  const std::string api_;
+  CSimInstrument* drum_ = nullptr;
+  uint32_t number_ = 1;  // of the last return
+  bool failed_ = false;
+  wxTimer back_;
+  std::mutex mutex_;
+  std::unique_ptr<CStream> stream_;
 };
+
+CSimPorts::CSimPorts(const CSimOptions& options, std::string api)
+    : options_(options), api_(std::move(api)), back_(this) {
+  Bind(EVT_MIDI_SYSEX, [this](CEventSysEx& event) {
+    int32_t length = 0;
+    const uint8_t* data = event.GetData(&length);
+    if (drum_ != nullptr) drum_->OnHostMessage(std::vector<uint8_t>(data, data + length));
+  });
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Return(); });
+}
+
+bool CSimPorts::Open(const std::string& name) {
+  Driver::RtMidiOptions midi;
+  midi.api = api_ == "jack" ? Driver::ServerApi::Jack : Driver::ServerApi::Alsa;
+  midi.publishedName = name;
+  Driver::UseDriver(std::make_shared<Driver::CRtMidiDriver>(midi));
+  std::unique_ptr<CStream> stream = CreateStream({name, name}, this, 0);
+  if (!stream || !stream->HasInput() || !stream->HasOutput()) {
+    std::fprintf(stderr, "drovik-sim: cannot open MIDI ports named \"%s\" on %s.\n", name.c_str(),
+                 api_.c_str());
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stream_ = std::move(stream);
+  }
+  std::printf("drovik-sim: \"%s\" is listening on %s.\n", name.c_str(), api_.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+void CSimPorts::Send(const std::vector<uint8_t>& frame) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stream_) stream_->SendSysExWait(CSysEx(frame.data(), static_cast<int32_t>(frame.size())));
+}
+
+// A restart requested while the ports are gone keeps them gone for longer.
+void CSimPorts::Vanish() {
+  std::unique_ptr<CStream> closing;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing = std::move(stream_);
+  }
+  closing.reset();
+  std::printf("drovik-sim: the ports are gone for %u ms.\n", options_.settings.faults.vanishMs);
+  std::fflush(stdout);
+  back_.StartOnce(static_cast<int>(options_.settings.faults.vanishMs));
+}
+
+void CSimPorts::Return() {
+  std::string name = options_.name;
+  if (options_.settings.faults.vanishRenumber) name += " " + std::to_string(++number_);
+  failed_ = !Open(name);
+}
 
 void PrintSummary(const CSimSummary& summary) {
   std::printf(
@@ -93,49 +171,37 @@ int Run(const CSimOptions& options) {
     std::fprintf(stderr, "drovik-sim: no MIDI system could be opened: %s.\n", why.c_str());
     return 1;
   }
-  Driver::RtMidiOptions midi;
-  midi.api = api == "jack" ? Driver::ServerApi::Jack : Driver::ServerApi::Alsa;
-  midi.publishedName = options.name;
-  Driver::UseDriver(std::make_shared<Driver::CRtMidiDriver>(midi));
 
-  // The loop outlives the stream: its threads may wake the loop until the end.
+  // The loop outlives the ports: their threads may wake the loop until the end.
   std::unique_ptr<wxEventLoopBase> loop(
       wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
   wxEventLoopActivator active(loop.get());
-  CSimInstrument* drum = nullptr;
-  CReceiver receiver(drum);
-  std::unique_ptr<CStream> stream = CreateStream({options.name, options.name}, &receiver, 0);
-  if (!stream || !stream->HasInput() || !stream->HasOutput()) {
-    std::fprintf(stderr, "drovik-sim: cannot open MIDI ports named \"%s\" on %s.\n",
-                 options.name.c_str(), api.c_str());
-    return 1;
-  }
-  CStream* output = stream.get();
-  CSimInstrument instrument(
-      options.settings, image, imageSize, [output](const std::vector<uint8_t>& frame) {
-        output->SendSysExWait(CSysEx(frame.data(), static_cast<int32_t>(frame.size())));
-      });
+  CSimPorts ports(options, api);
+  if (!ports.Open(options.name)) return 1;
+  CSimInstrument instrument(options.settings, image, imageSize,
+                            [&ports](const std::vector<uint8_t>& frame) { ports.Send(frame); });
   if (!options.quiet) {
     instrument.SetDisplayListener(
         [](const std::string& shown) { std::printf("display %s\n", shown.c_str()); });
   }
-  drum = &instrument;
-  std::printf("drovik-sim: \"%s\" is listening on %s.\n", options.name.c_str(), api.c_str());
-  std::fflush(stdout);
+  if (options.settings.faults.vanishMs > 0) {
+    instrument.SetRebootListener([&ports] { ports.Restarting(); });
+  }
+  ports.Attach(&instrument);
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   wxTimer watch;
   watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     std::fflush(stdout);
-    if (stopRequested) loop->Exit();
+    if (stopRequested || ports.Failed()) loop->Exit();
   });
   watch.Start(50);
   loop->Run();
 
-  drum = nullptr;
+  ports.Attach(nullptr);
   PrintSummary(instrument.Summary());
-  return 0;
+  return ports.Failed() ? 1 : 0;
 }
 
 }  // namespace

@@ -45,6 +45,11 @@ void CSimInstrument::SetDisplayListener(std::function<void(const std::string&)> 
   displayListener_ = std::move(listener);
 }
 
+void CSimInstrument::SetRebootListener(std::function<void()> listener) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rebootListener_ = std::move(listener);
+}
+
 CSimSummary CSimInstrument::Summary() {
   std::lock_guard<std::mutex> lock(mutex_);
   return {framesReceived_, framesSent_,       flash_.BytesWritten(), FlashHoldsImage(),
@@ -82,6 +87,7 @@ void CSimInstrument::Reboot(uint32_t mode) {
         FinishReboot(into);
       },
       std::chrono::milliseconds(slow ? *settings_.faults.osRebootMs : settings_.rebootMs));
+  if (rebootListener_) rebootListener_();
 }
 
 void CSimInstrument::FinishReboot(uint32_t mode) {

@@ -49,6 +49,9 @@ class CSimInstrument {
   void OnHostMessage(std::vector<uint8_t> message);
   // Receives what the drum's display shows whenever it changes; set before use.
   void SetDisplayListener(std::function<void(const std::string&)> listener);
+  // Told of each restart request as the drum takes it, on the thread that
+  // handles it and under the drum's lock; set before use.
+  void SetRebootListener(std::function<void()> listener);
 
   const CConversation& Conversation() const { return conversation_; }
   CSimSummary Summary();
@@ -87,6 +90,7 @@ class CSimInstrument {
   CImageHeader header_;
   Output toHost_;
   std::function<void(const std::string&)> displayListener_;
+  std::function<void()> rebootListener_;
   CConversation conversation_;
   CFlashModel flash_;
   uint32_t mode_;

@@ -45,6 +45,10 @@ const char kSimUsage[] =
     "                                   as from another device on the cable\n"
     "  --noise                          clock, sensing, other SysEx and broken frames\n"
     "                                   around every reply\n"
+    "  --vanish MS                      its ports are gone for MS milliseconds from\n"
+    "                                   each restart request, as a USB drum's are\n"
+    "  --vanish-renumber                with --vanish: they come back as \"NAME 2\",\n"
+    "                                   then \"NAME 3\", ...\n"
     "  --help                           this text\n";
 
 namespace {
@@ -113,6 +117,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, CSimOptions& options,
       faults.noTransferProtocol = true;
     } else if (option == "--noise") {
       faults.noise = true;
+    } else if (option == "--vanish-renumber") {
+      faults.vanishRenumber = true;
     } else if (!value(text)) {
       error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
       return false;
@@ -161,6 +167,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, CSimOptions& options,
       }
     } else if (option == "--clock") {
       ok = Number(text, faults.clockBpm) && faults.clockBpm > 0 && faults.clockBpm <= 1000;
+    } else if (option == "--vanish") {
+      ok = Number(text, faults.vanishMs) && faults.vanishMs > 0 && faults.vanishMs <= 3600000;
     } else if (option == "--display-version") {
       ok = Number(text, faults.displayVersion);
     } else if (option == "--display-silent") {
@@ -183,6 +191,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, CSimOptions& options,
       error = "bad value for " + option + ": " + text;
       return false;
     }
+  }
+  if (faults.vanishRenumber && faults.vanishMs == 0) {
+    error = "--vanish-renumber needs --vanish MS";
+    return false;
   }
   return true;
 }

@@ -59,6 +59,11 @@ struct CSimFaults {
   // Another device on the cable: MIDI clock at this tempo (0: none), with
   // active sensing every 300 ms, from start-up on.
   uint32_t clockBpm = 0;
+  // Its USB ports are gone this long from each restart request (0: they stay),
+  // as a drum's are while it restarts; with renumber they come back under the
+  // name with another number.
+  uint32_t vanishMs = 0;
+  bool vanishRenumber = false;
 };
 
 struct CSimSettings {

@@ -7,7 +7,10 @@
 namespace Drovik::Sim {
 
 CVirtualDrum::CVirtualDrum(Efra::MIDI::Driver::CVirtualDriver& driver, CSimSettings settings,
-                           const uint8_t* image, uint32_t imageSize) {
+                           const uint8_t* image, uint32_t imageSize)
+    : driver_(driver.weak_from_this()),
+      vanishMs_(settings.faults.vanishMs),
+      renumber_(settings.faults.vanishRenumber) {
   if (image == nullptr) {
     const CBinResource builtIn;
     image = builtIn.GetData();
@@ -18,6 +21,7 @@ CVirtualDrum::CVirtualDrum(Efra::MIDI::Driver::CVirtualDriver& driver, CSimSetti
   instrument_ = std::make_unique<CSimInstrument>(
       std::move(settings), image, imageSize,
       [device](const std::vector<uint8_t>& frame) { device->SendToHost(frame); });
+  if (vanishMs_ > 0) instrument_->SetRebootListener([this] { Vanish(); });
   device_->SetEndpoint(this);
 }
 
@@ -27,6 +31,16 @@ CVirtualDrum::~CVirtualDrum() {
 
 void CVirtualDrum::OnHostMessage(const std::vector<uint8_t>& message) {
   instrument_->OnHostMessage(message);
+}
+
+// The device object stays the drum's, so its replies always go to the ports
+// the host has open now, and nowhere while it is gone.
+void CVirtualDrum::Vanish() {
+  const auto driver = driver_.lock();
+  if (!driver) return;
+  std::string name = kSimulatorName;
+  if (renumber_) name += " " + std::to_string(++number_);
+  driver->Vanish(device_, std::chrono::milliseconds(vanishMs_), name);
 }
 
 void InstallSimulatedDrum(Efra::MIDI::Driver::CVirtualDriver& driver) {

@@ -14,7 +14,10 @@ constexpr const char* kSimulatorName = "Vantor Drovik Simulator";
 
 class CVirtualDrum : public Efra::MIDI::Driver::IVirtualEndpoint {
  public:
-  // Adds the device to the driver. image null: the built-in OS image.
+  // Adds the device to the driver. image null: the built-in OS image. When
+  // its ports vanish at restarts, it is through the driver, which must then
+  // be owned by a shared pointer (as UseDriver takes it); once the driver is
+  // gone they no longer vanish.
   CVirtualDrum(Efra::MIDI::Driver::CVirtualDriver& driver, CSimSettings settings = {},
                const uint8_t* image = nullptr, uint32_t imageSize = 0);
   ~CVirtualDrum() override;
@@ -22,10 +25,17 @@ class CVirtualDrum : public Efra::MIDI::Driver::IVirtualEndpoint {
   void OnHostMessage(const std::vector<uint8_t>& message) override;
 
   CSimInstrument& Instrument() { return *instrument_; }
+  // The same device all along, renamed when it comes back renumbered.
   Efra::MIDI::Driver::CVirtualDevice& Device() { return *device_; }
 
  private:
+  void Vanish();
+
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDevice> device_;
+  std::weak_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
+  uint32_t vanishMs_;
+  bool renumber_;
+  uint32_t number_ = 1;  // the number of the last return; under the drum's lock
   std::unique_ptr<CSimInstrument> instrument_;
 };
 
