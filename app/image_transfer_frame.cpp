@@ -17,8 +17,12 @@
 #include "firmware/resources.h"
 #include "firmware/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
+#include "midi/driver/midi_driver.h"
+#include "midi/midi_settings.h"
+#include "midi/port_names.h"
 #include "protocol/timing.h"
 #include "update/bin_resource.h"
+#include "update/drum_connection.h"
 #include "update/port.h"
 #include "update/update_engine.h"
 
@@ -62,6 +66,7 @@ wxEND_EVENT_TABLE()
   m_port = std::make_unique<CPort>();
   m_setup = CMIDISetup::Instance();
   m_engine = std::make_unique<CUpdateEngine>(this, m_port.get());
+  m_connection = std::make_unique<CDrumConnection>(*m_port, *m_engine);
   m_image = std::make_unique<CBinResource>();
   if (!m_image->IsOk()) {
     SetStatus(m_image->GetError());
@@ -81,8 +86,11 @@ wxEND_EVENT_TABLE()
   Centre(wxBOTH);
 }
 
-// The engine goes first: it unregisters from the port and stops its driver.
+// The watch on the drum goes first, then the engine: it unregisters from the
+// port and stops its driver.
 CImageTransferFrame::~CImageTransferFrame() {
+  m_connection.reset();
+  m_probe.reset();
   m_engine.reset();
   m_image.reset();
   m_port.reset();
@@ -140,14 +148,38 @@ bool CImageTransferFrame::ConfirmStandIn() {
              "Vantor Update Tool", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES;
 }
 
+// Stored ports the MIDI system lists, or lists again under other numbers, are
+// offered in the dialog; otherwise the drum is looked for first, once, and
+// offered when it answers.
 void CImageTransferFrame::OpenPorts() {
-  if (auto stream = m_setup->SelectStream(m_port.get(), -1)) {
-    m_port->SetStream(std::move(stream));
-    m_engine->OnConnect();
+  if (m_probe != nullptr || StoredPortsListed()) return ChoosePorts();
+  m_probe = std::make_unique<CDrumProbe>();
+  m_probe->Start([this](const std::optional<DrumPorts>& found) {
+    m_found = found;
+    CallAfter(&CImageTransferFrame::ChoosePorts);
+  });
+}
+
+void CImageTransferFrame::ChoosePorts() {
+  Efra::MIDI::CMIDISettings found, chosen;
+  if (m_found) {
+    found.InName = m_found->in;
+    found.OutName = m_found->out;
+  }
+  if (auto stream = m_setup->SelectStream(m_port.get(), -1, m_found ? &found : nullptr, chosen)) {
+    m_connection->Attach(std::move(stream), chosen.InName, chosen.OutName);
     return;
   }
   m_timer.SetOwner(this);
   m_timer.StartOnce(Drovik::Timings().portDialogRetryMs);
+}
+
+bool CImageTransferFrame::StoredPortsListed() const {
+  Efra::MIDI::CMIDISettings stored;
+  stored.Load();
+  auto& driver = Efra::MIDI::Driver::CurrentDriver();
+  return Efra::MIDI::FindPort(driver.InputNames(), stored.InName) &&
+         Efra::MIDI::FindPort(driver.OutputNames(), stored.OutName);
 }
 
 // The in-process simulated drum takes the stand-in at once; any other drum

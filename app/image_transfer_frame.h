@@ -6,10 +6,13 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <optional>
 
+#include "update/drum_probe.h"
 #include "update/progress.h"
 
 class CBinResource;
+class CDrumConnection;
 class CMIDISetup;
 class CPort;
 class CUpdateEngine;
@@ -42,6 +45,8 @@ class CImageTransferFrame : public wxDialog, public IProgress {
 
  private:
   void OpenPorts();
+  void ChoosePorts();
+  bool StoredPortsListed() const;
   bool StandInMayBeWritten();
   void OnUpdateButton(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
@@ -58,6 +63,9 @@ class CImageTransferFrame : public wxDialog, public IProgress {
   wxButton* m_updateButton = nullptr;
   bool m_done = false;
   std::unique_ptr<CUpdateEngine> m_engine;
+  std::unique_ptr<CDrumConnection> m_connection;
+  std::unique_ptr<CDrumProbe> m_probe;
+  std::optional<DrumPorts> m_found;  // the drum's ports, as the probe found them
 
   wxDECLARE_CLASS(CImageTransferFrame);
   wxDECLARE_EVENT_TABLE();

@@ -2,18 +2,30 @@
 
 #include <wx/listbox.h>
 
+#include "midi/port_names.h"
+
 namespace Efra::MIDI {
 
 bool CListBoxValidator::TransferToWindow() {
   auto* list = wxDynamicCast(GetWindow(), wxListBox);
   if (list == nullptr) return false;
-  const int found = list->FindString(wxString::FromUTF8(*m_pString), false);
+  int found = list->FindString(wxString::FromUTF8(*m_pString), false);
+  // A device back under another number is the one stored.
+  if (found == wxNOT_FOUND) found = ByNumbers(*list);
   if (found == wxNOT_FOUND) {
     list->SetSelection(wxNOT_FOUND);
     return false;
   }
   list->SetSelection(found);
   return true;
+}
+
+int CListBoxValidator::ByNumbers(const wxListBox& list) const {
+  std::vector<std::string> names;
+  for (unsigned int i = 0; i < list.GetCount(); ++i)
+    names.push_back(list.GetString(i).utf8_string());
+  const auto found = FindPort(names, *m_pString);
+  return found ? static_cast<int>(*found) : wxNOT_FOUND;
 }
 
 bool CListBoxValidator::TransferFromWindow() {

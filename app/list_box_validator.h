@@ -1,6 +1,8 @@
-// Binds a list box's selection to a device name, found ignoring letter case.
+// Binds a list box's selection to a device name, found ignoring letter case,
+// or as the one entry that differs from it only in numbers.
 #pragma once
 
+#include <wx/listbox.h>
 #include <wx/string.h>
 #include <wx/validate.h>
 
@@ -15,13 +17,16 @@ class CListBoxValidator : public wxValidator {
 
   wxObject* Clone() const override { return new CListBoxValidator(m_pString); }
   bool Validate(wxWindow*) override { return true; }
-  // Selects the first entry equal to the name ignoring case; fails, with no
-  // selection, when there is none.
+  // Selects the first entry equal to the name ignoring case, else the one
+  // entry that differs from it only in numbers; fails, with no selection,
+  // when there is none.
   bool TransferToWindow() override;
   // Copies the selected entry; empties the name and fails without one.
   bool TransferFromWindow() override;
 
  private:
+  int ByNumbers(const wxListBox& list) const;
+
   std::string* m_pString;
 };
 

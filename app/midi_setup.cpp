@@ -14,10 +14,21 @@ CMIDISetup* CMIDISetup::Instance() {
 }
 
 std::unique_ptr<Efra::MIDI::CStream> CMIDISetup::SelectStream(wxEvtHandler* receiver, int id) {
+  CMIDISettings chosen;
+  return SelectStream(receiver, id, nullptr, chosen);
+}
+
+std::unique_ptr<Efra::MIDI::CStream> CMIDISetup::SelectStream(wxEvtHandler* receiver, int id,
+                                                              const CMIDISettings* found,
+                                                              CMIDISettings& chosen) {
   CDlgMIDI dialog(wxTheApp->GetTopWindow(), 10000, _("MIDI Interfaces"), wxDefaultPosition,
                   wxSize(400, 200), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   CMIDISettings stored;
   stored.Load();
+  if (found != nullptr) {
+    stored.InName = found->InName;
+    stored.OutName = found->OutName;
+  }
   dialog.SetSettings(stored);
   {
     // A stored name missing from a list only leaves it without a selection;
@@ -26,7 +37,6 @@ std::unique_ptr<Efra::MIDI::CStream> CMIDISetup::SelectStream(wxEvtHandler* rece
     if (dialog.ShowModal() != wxID_OK) return nullptr;
   }
 
-  CMIDISettings chosen;
   dialog.GetSettings(chosen);
   auto stream = Efra::MIDI::CreateStream(chosen, receiver, id);
   if (stream) chosen.Save();

@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
   wxAppConsole::SetInstance(app);
   wxInitializer toolkit;
   if (!toolkit.IsOk()) return 1;
-  return app->Update();
+  return options.action == Action::kFind ? app->Find() : app->Update();
 }

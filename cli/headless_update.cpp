@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "midi/midi_stream.h"
 #include "protocol/timing.h"
 
 namespace Drovik::Cli {
@@ -56,18 +55,14 @@ bool CHeadlessUpdate::Connect(const PortChoice& ports) {
     Fail(EngineError());
     return false;
   }
-  auto stream = Efra::MIDI::CreateStream({ports.in, ports.out}, &port_, -1);
-  if (!stream || !stream->HasInput() || !stream->HasOutput()) {
-    const bool input = stream && stream->HasInput();
-    Fail("drovik-update: cannot open the MIDI " + std::string(input ? "output" : "input") + " \"" +
-         (input ? ports.out : ports.in) + "\"");
-    return false;
-  }
-  port_.SetStream(std::move(stream));
   started_ = Clock::now();
   Touch();
   watch_.Start(kWatchIntervalMs);
-  engine_.OnConnect();
+  std::string error;
+  if (!connection_.Open(ports.in, ports.out, error)) {
+    Fail("drovik-update: " + error);
+    return false;
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/port_choice.h"
 #include "cli/trace_writer.h"
 #include "update/bin_resource.h"
+#include "update/drum_connection.h"
 #include "update/port.h"
 #include "update/update_engine.h"
 
@@ -60,6 +61,7 @@ class CHeadlessUpdate final : public IProgress {
   // The engine goes before the port, and the port takes the stream with it.
   CPort port_;
   CUpdateEngine engine_;
+  CDrumConnection connection_{port_, engine_};  // goes first: it watches for both
   wxEvtHandler deferred_;
   wxTimer watch_;
   wxEventLoopBase* loop_ = nullptr;

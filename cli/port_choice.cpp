@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "midi/port_names.h"
+
 namespace Drovik::Cli {
 namespace {
 
@@ -18,11 +20,14 @@ bool ChooseOne(const std::string& side, const std::string& option, const std::st
             " NAME (or choose the ports in the updater's window once)";
     return false;
   }
-  if (std::find(names.begin(), names.end(), chosen) == names.end()) {
+  // The same device listed again under other numbers is the one meant.
+  const auto found = Efra::MIDI::FindPort(names, chosen);
+  if (!found) {
     error = "no MIDI " + side + " is named \"" + chosen + "\"" +
             (given.empty() ? " (the window's saved choice)" : "");
     return false;
   }
+  chosen = names[*found];
   return true;
 }
 

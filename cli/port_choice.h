@@ -15,8 +15,9 @@ struct PortChoice {
   std::string out;
 };
 
-// Names are compared exactly, as the stream opens them. False, with the
-// reason in error, when a port is missing or unknown.
+// A name stands for the port of that very name, or else for the one port
+// that differs from it only in numbers; choice holds the names as listed.
+// False, with the reason in error, when a port is missing or unknown.
 bool ChoosePorts(const std::string& in, const std::string& out, const SavedPorts& saved,
                  const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
                  PortChoice& choice, std::string& error);

@@ -11,7 +11,7 @@ namespace Drovik::Cli {
 const char kUsage[] =
     "Usage: drovik-update [--in NAME --out NAME | --simulate] [--trace FILE]\n"
     "                     [--allow-stand-in]\n"
-    "       drovik-update --list [--simulate]\n"
+    "       drovik-update --list | --find [--simulate]\n"
     "Installs the built-in OS into a Vantor Drovik over MIDI: connects, reads the\n"
     "drum's version, and starts the update at once. Exits with 0 only when the drum\n"
     "runs the new OS.\n"
@@ -19,7 +19,9 @@ const char kUsage[] =
     "  --in NAME     the MIDI input the drum is connected to\n"
     "  --out NAME    the MIDI output the drum is connected to\n"
     "                (default for both: the ports last chosen in the updater's\n"
-    "                window)\n"
+    "                window; a port listed again under other numbers is the\n"
+    "                same; with none, or the saved ones gone, the drum is\n"
+    "                looked for: every output is asked for its version)\n"
     "  --simulate    update the built-in simulated drum instead of a real one\n"
     "  --trace FILE  write every frame sent (>) and received (<) to FILE\n"
     "  --allow-stand-in\n"
@@ -27,6 +29,7 @@ const char kUsage[] =
     "                drum maker's: write it to a drum that is not simulated\n"
     "                anyway, replacing the drum's OS with bytes that cannot run\n"
     "  --list        print the MIDI inputs and outputs\n"
+    "  --find        look for the drum on every port, print its pair and exit\n"
     "  --help        print this text\n"
     "  --version     print the program's version\n"
     "\n"
@@ -90,7 +93,7 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
                         CUpdateOptions& options, std::string& error) {
   options = CUpdateOptions();
   bool portsGiven = false;
-  bool help = false, version = false, list = false;
+  bool help = false, version = false, list = false, find = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -99,6 +102,8 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
       version = true;
     } else if (arg == "--list") {
       list = true;
+    } else if (arg == "--find") {
+      find = true;
     } else if (arg == "--simulate") {
       options.simulate = true;
     } else if (arg == "--allow-stand-in") {
@@ -134,6 +139,7 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
   options.action = help      ? Action::kHelp
                    : version ? Action::kVersion
                    : list    ? Action::kList
+                   : find    ? Action::kFind
                              : Action::kUpdate;
   return true;
 }

@@ -8,7 +8,7 @@
 
 namespace Drovik::Cli {
 
-enum class Action { kUpdate, kList, kHelp, kVersion };
+enum class Action { kUpdate, kList, kFind, kHelp, kVersion };
 
 struct CUpdateOptions {
   Action action = Action::kUpdate;

@@ -7,6 +7,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/headless_update.h"
 #include "firmware/resources.h"
@@ -32,7 +33,41 @@ bool StandInMayBeWritten(bool allowed) {
   return false;
 }
 
+std::string FoundLine(const DrumPorts& found) {
+  return "Found the drum: in " + found.in + ", out " + found.out;
+}
+
 }  // namespace
+
+// Runs the loop until the probe has answered.
+std::optional<DrumPorts> CUpdaterApp::FindDrum(wxEventLoopBase& loop) {
+  std::optional<DrumPorts> found;
+  CDrumProbe probe;
+  probe.Start([&](const std::optional<DrumPorts>& result) {
+    found = result;
+    loop.Exit(0);
+  });
+  loop.Run();
+  return found;
+}
+
+int CUpdaterApp::Find() {
+  std::unique_ptr<wxEventLoopBase> loop(GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  auto& driver = Efra::MIDI::Driver::CurrentDriver();
+  if (const std::string problem = driver.Problem(); !problem.empty()) {
+    std::cerr << problem << std::endl;
+    return 1;
+  }
+  const std::optional<DrumPorts> found = FindDrum(*loop);
+  if (!found) {
+    std::cerr << "drovik-update: no drum answered on any MIDI port\n\n"
+              << PortList(driver.InputNames(), driver.OutputNames());
+    return 1;
+  }
+  std::cout << FoundLine(*found) << std::endl;
+  return 0;
+}
 
 int CUpdaterApp::Update() {
   if (!StandInMayBeWritten(options_.allowStandIn)) return 1;
@@ -41,6 +76,11 @@ int CUpdaterApp::Update() {
     std::cerr << problem << std::endl;
     return 1;
   }
+  // The loop outlives the port and its stream: the driver's threads wake it
+  // until the stream is gone.
+  std::unique_ptr<wxEventLoopBase> loop(GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+
   const std::vector<std::string> inputs = driver.InputNames(), outputs = driver.OutputNames();
   SavedPorts saved;
   if (options_.in.empty() || options_.out.empty()) {
@@ -49,8 +89,17 @@ int CUpdaterApp::Update() {
   PortChoice ports;
   std::string error;
   if (!ChoosePorts(options_.in, options_.out, saved, inputs, outputs, ports, error)) {
-    std::cerr << "drovik-update: " << error << "\n\n" << PortList(inputs, outputs);
-    return 2;
+    // Ports named here are meant; without them the drum is looked for.
+    const bool named = !options_.in.empty() || !options_.out.empty();
+    const std::optional<DrumPorts> found = named ? std::nullopt : FindDrum(*loop);
+    if (!found) {
+      std::cerr << "drovik-update: " << error << (named ? "" : "; no drum answered on any port")
+                << "\n\n"
+                << PortList(driver.InputNames(), driver.OutputNames());
+      return 2;
+    }
+    std::cout << FoundLine(*found) << std::endl;
+    ports = {found->in, found->out};
   }
   const CBinResource image;
   if (!image.IsOk()) {
@@ -66,10 +115,6 @@ int CUpdaterApp::Update() {
     }
   }
 
-  // The loop outlives the port and its stream: the driver's threads wake it
-  // until the stream is gone.
-  std::unique_ptr<wxEventLoopBase> loop(GetTraits()->CreateEventLoop());
-  wxEventLoopActivator active(loop.get());
   CConsoleProgress console(std::cout, isatty(STDOUT_FILENO) != 0);
   if (Firmware::IsStandInImage()) {
     console.SetVersionNote(std::string(Firmware::kStandInNote) + ", not the drum maker's OS");

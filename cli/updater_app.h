@@ -3,8 +3,12 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include <optional>
 
 #include "cli/update_options.h"
+#include "update/drum_probe.h"
 #include "update/update_finished.h"
 
 namespace Drovik::Cli {
@@ -17,10 +21,14 @@ class CUpdaterApp : public wxAppConsole, public IUpdateFinished {
 
   // The whole run, after the toolkit is initialised; returns the exit status.
   int Update();
+  // --find: prints the drum's ports; 1 when no drum answers.
+  int Find();
   void UpdateFinished() override;
   void UpdateFailed() override;
 
  private:
+  static std::optional<DrumPorts> FindDrum(wxEventLoopBase& loop);
+
   CUpdateOptions options_;
   CHeadlessUpdate* update_ = nullptr;
 };

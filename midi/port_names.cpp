@@ -16,37 +16,29 @@ bool IsSeparator(char c) {
   return byte < 0x80 && !std::isalnum(byte);
 }
 
-// The name with each run of separators that holds a number taken out; between
-// two words it leaves one blank, so that the words stay apart.
-std::string WithoutNumbers(const std::string& name) {
-  std::string words;
-  size_t at = 0;
-  while (at < name.size()) {
-    size_t end = at;
-    bool number = false;
-    while (end < name.size() && (IsDigit(name[end]) || IsSeparator(name[end]))) {
-      number = number || IsDigit(name[end]);
-      ++end;
+// The name's words in order: what stands between numbers, blanks and
+// punctuation. A system that renumbers a device may also change the
+// punctuation around the number (" 2:" where there was ":"), never a word.
+std::vector<std::string> Words(const std::string& name) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : name) {
+    if (!IsDigit(c) && !IsSeparator(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
     }
-    if (end == at) {
-      words += name[at++];
-      continue;
-    }
-    if (!number) {
-      words.append(name, at, end - at);
-    } else if (at > 0 && end < name.size()) {
-      words += ' ';
-    }
-    at = end;
   }
+  if (!word.empty()) words.push_back(std::move(word));
   return words;
 }
 
 }  // namespace
 
 bool SameButForNumbers(const std::string& a, const std::string& b) {
-  const std::string words = WithoutNumbers(a);
-  return !words.empty() && words == WithoutNumbers(b);
+  const std::vector<std::string> words = Words(a);
+  return !words.empty() && words == Words(b);
 }
 
 std::optional<size_t> FindPort(const std::vector<std::string>& names, const std::string& wanted) {

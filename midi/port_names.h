@@ -10,9 +10,9 @@
 
 namespace Efra::MIDI {
 
-// a and b name the same device under other numbers: equal once every number,
-// and the separators around it, are taken out. Names of nothing but numbers
-// never match this way.
+// a and b name the same device under other numbers: the same words in the
+// same order, whatever numbers, blanks and punctuation stand between them.
+// Names of nothing but numbers never match this way.
 bool SameButForNumbers(const std::string& a, const std::string& b);
 
 // The port among names that is the device named wanted: the first of that very

@@ -27,6 +27,10 @@ class CVirtualDrum : public Efra::MIDI::Driver::IVirtualEndpoint {
   CSimInstrument& Instrument() { return *instrument_; }
   // The same device all along, renamed when it comes back renumbered.
   Efra::MIDI::Driver::CVirtualDevice& Device() { return *device_; }
+  // For unplugging it through the driver.
+  const std::shared_ptr<Efra::MIDI::Driver::CVirtualDevice>& DeviceHandle() const {
+    return device_;
+  }
 
  private:
   void Vanish();

@@ -1,7 +1,5 @@
 #include "update/update_engine.h"
 
-#include <wx/utils.h>
-
 #include "protocol/timing.h"
 #include "update/it_protocol.h"
 #include "update/update_finished.h"
@@ -70,14 +68,35 @@ void CUpdateEngine::Fail(const wxString& text) {
 // Whoever shows the update hears of its failure once, as of its success.
 void CUpdateEngine::Failed() {
   StopTimeout();
+  pausing_ = false;
   if (state_ == kFailed) return;
   state_ = kFailed;
   UpdateFailed();
 }
 
-// The instrument restarting: the thread waits, as the drum cannot answer yet.
-void CUpdateEngine::Pause() const {
-  wxMilliSleep(Timings().rebootPauseMs);
+// The drum restarting cannot answer yet. The wait is a timer, not a sleep:
+// the window goes on painting and answering meanwhile.
+void CUpdateEngine::Pause() {
+  pausing_ = true;
+  StartTimeout(Timings().rebootPauseMs);
+}
+
+// After the pause, the drum is asked at once if its ports are there, or as
+// soon as they are back.
+void CUpdateEngine::AfterPause() {
+  if (state_ == kWaitingForOS && restartClock_) {
+    restartClock_ = false;
+    rebootClock_.Start();
+  }
+  if (!devicePresent_ || (reopen_ && !reopen_())) return AwaitReturn();
+  OnConnect();
+}
+
+// Ports gone at a reboot are waited for while the reboot's window lasts.
+void CUpdateEngine::AwaitReturn() {
+  const long left = Timings().rebootWindowMs - rebootRequested_.Time();
+  if (left <= 0) return Fail("ERROR: Timeout: No reply from drum. Please try again.");
+  StartTimeout(static_cast<int>(left));
 }
 
 bool CUpdateEngine::CheckImage(const uint8_t* data, uint32_t size) {
@@ -97,7 +116,7 @@ void CUpdateEngine::DeviceConnected() {
   switch (state_) {
     case kIdle: Prepare(); return Ask(kQueryOSVersion, CQryVersionSpec(this, kComponentFirmware));
     case kRebootingToUpdate: return Ask(kCheckUpdateMode, CQryVersion(this));
-    case kWaitingForOS: return Ask(kVerifyOS, CQryVersion(this));
+    case kWaitingForOS: osAsked_ = true; return Ask(kVerifyOS, CQryVersion(this));
     default: Failed();
   }
 }
@@ -113,21 +132,56 @@ void CUpdateEngine::DeviceDisconnected() {
     case kRebootRequested:
       progress_->ShowMessage("Rebooting to update mode...");
       state_ = kRebootingToUpdate;
-      if (WatchesDisconnects()) {
-        Pause();
-        OnConnect();
-      }
+      if (WatchesDisconnects()) Pause();
       return;
     case kRestarting:
       progress_->ShowMessage("Waiting for reboot to complete...");
       state_ = kWaitingForOS;
-      if (WatchesDisconnects()) {
-        Pause();
-        rebootClock_.Start();
-        OnConnect();
-      }
+      restartClock_ = true;
+      if (WatchesDisconnects()) Pause();
       return;
     default: Fail(wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
+  }
+}
+
+// A drum rebooting at the engine's request is expected to go away: the wait
+// for it goes on, and ends when its ports are back. Anywhere else in an
+// update, contact is lost.
+void CUpdateEngine::OnDeviceGone() {
+  devicePresent_ = false;
+  switch (state_) {
+    case kIdle: return DeviceDisconnected();
+    case kFailed:
+    case kRebootingToUpdate:
+    case kWaitingForOS: return;
+    case kCheckUpdateMode:
+      if (rebootAttempts_ == 0) break;
+      StopTimeout();
+      state_ = kRebootingToUpdate;
+      return AwaitReturn();
+    case kVerifyOS:
+      StopTimeout();
+      state_ = kWaitingForOS;
+      return AwaitReturn();
+    case kTransferring:
+      // Nothing the driver waits for can come any more.
+      driver_.reset();
+      break;
+    default: break;
+  }
+  Fail(wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
+}
+
+void CUpdateEngine::OnDeviceBack() {
+  devicePresent_ = true;
+  switch (state_) {
+    case kIdle: return DeviceConnected();
+    case kRebootingToUpdate:
+    case kWaitingForOS:
+      if (pausing_) return;
+      StopTimeout();
+      return AfterPause();
+    default: return;
   }
 }
 
@@ -178,9 +232,17 @@ void CUpdateEngine::OnRpyVersion(const CRpyVersion& message) {
   // new OS is verified, the other answers say nothing new.
   if (state_ == kIdle && verified_) return;
   StopTimeout();
+  pausing_ = false;
   switch (state_) {
     case kCheckUpdateMode: return CheckUpdateMode(message);
     case kVerifyOS: return VerifyOS(message);
+    // The question before the pause, answered late: it is the answer.
+    case kWaitingForOS:
+      if (osAsked_) {
+        state_ = kVerifyOS;
+        return VerifyOS(message);
+      }
+      [[fallthrough]];
     default:
       Fail(wxString::Format("Unexpected CRpyVersion message. State seems broken (%d).", state_));
   }
@@ -192,6 +254,7 @@ void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {
     return Fail("ERROR: Synth is still not in update mode after reboot.");
   }
   SendMessage(CReqReboot(this, kModeUpdate));
+  rebootRequested_.Start();
   ++rebootAttempts_;
   state_ = kRebootRequested;
   if (WatchesDisconnects()) OnDisconnect();
@@ -227,6 +290,8 @@ void CUpdateEngine::ITProtocolFinished(bool done) {
   if (!done) return Failed();
   progress_->ShowMessage("Restarting...");
   SendMessage(CReqReboot(this, kModeNormal));
+  rebootRequested_.Start();
+  osAsked_ = false;
   state_ = kRestarting;
   if (WatchesDisconnects()) OnDisconnect();
 }
@@ -257,13 +322,14 @@ void CUpdateEngine::CodeSectionStarted(uint32_t value) {
 // After the final reboot the drum may take a while: ask again while the
 // window lasts.
 void CUpdateEngine::OnTimeout() {
+  if (pausing_) {
+    pausing_ = false;
+    return AfterPause();
+  }
   if (state_ == kVerifyOS && rebootClock_.Time() <= Timings().rebootWindowMs) {
     progress_->ShowMessage("Waiting for reboot to complete...");
     state_ = kWaitingForOS;
-    if (WatchesDisconnects()) {
-      Pause();
-      OnConnect();
-    }
+    if (WatchesDisconnects()) Pause();
     return;
   }
   Fail("ERROR: Timeout: No reply from drum. Please try again.");

@@ -7,6 +7,7 @@
 #include <wx/stopwatch.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "protocol/ctrl/ctrl_base.h"
@@ -72,6 +73,15 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
 
   virtual void DeviceConnected();
   virtual void DeviceDisconnected();
+  // The drum's ports have vanished from the MIDI system, or are back (and
+  // open again); from whoever watches them.
+  void OnDeviceGone();
+  void OnDeviceBack();
+  // Opens the drum's ports anew; false when they are not there. A restart
+  // may leave the ports open before it dead even when the gap was too short
+  // to be seen, so the engine calls this before asking a restarted drum.
+  using Reopen = std::function<bool()>;
+  void SetReopen(Reopen reopen) { reopen_ = std::move(reopen); }
 
   void ITProtocolFinished(bool done) override;
   void CodeSectionStarted(uint32_t value) override;
@@ -88,7 +98,9 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   void VerifyOS(const Haln::Protocol::Ctrl::CRpyVersion& message);
   void Fail(const wxString& text);
   void Failed();
-  void Pause() const;
+  void Pause();
+  void AfterPause();
+  void AwaitReturn();
   bool WatchesDisconnects() const { return port_->PortType() == 1; }
   const char* DeviceName() const { return port_->GetDevice().GetName(); }
 
@@ -109,5 +121,11 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   uint32_t sendSize_ = 0;
   std::unique_ptr<uint8_t[]> sendStorage_;
   wxStopWatch rebootClock_;
-  bool verified_ = false;  // the drum runs the new OS; set by the last update's check
+  bool verified_ = false;      // the drum runs the new OS; set by the last update's check
+  bool pausing_ = false;       // the time-out is the pause after a reboot request
+  bool restartClock_ = false;  // the reboot clock starts when that pause is over
+  bool devicePresent_ = true;  // the drum's ports are listed
+  bool osAsked_ = false;       // the new OS has been asked for its version
+  Reopen reopen_;
+  wxStopWatch rebootRequested_;  // since the last reboot request
 };

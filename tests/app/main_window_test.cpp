@@ -133,6 +133,32 @@ class MainWindowTest : public testing::Test {
   wxWeakRef<CTestFrame> frame_;
 };
 
+// A drum whose ports are gone for a while at each restart.
+class MainWindowRestartTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    settings_.faults.vanishMs = 800;
+    MainWindowTest::SetUp();
+  }
+};
+
+// While the drum restarts the engine waits on a timer, not in a sleep: a
+// close request queued then is answered at once, and the update goes on
+// when the drum is back.
+TEST_F(MainWindowRestartTest, ACloseRequestIsAnsweredWhileTheDrumRestarts) {
+  Connect();
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  ASSERT_TRUE(PumpUntil([&] { return Status() == "Rebooting to update mode..."; }));
+  auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, frame_->GetId());
+  close->SetEventObject(frame_);
+  close->SetCanVeto(true);
+  frame_->GetEventHandler()->QueueEvent(close);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->asked == 1; }));
+  EXPECT_EQ(Status(), "Rebooting to update mode...") << "answered before the drum was back";
+  ASSERT_TRUE(PumpUntil([&] { return Status() == "Update completed successfully."; },
+                        std::chrono::seconds(120)));
+}
+
 // A drum that refuses the second erase request.
 class MainWindowFailureTest : public MainWindowTest {
  protected:
@@ -183,6 +209,22 @@ TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
   EXPECT_EQ(outputs, expected);
   EXPECT_EQ(Status(), "Your current OS is v1.20.");
   EXPECT_EQ(SavedInName(), kSimulator);
+}
+
+// Nothing stored: the drum is looked for first, and the dialog comes up with
+// its ports chosen; OK takes them.
+TEST_F(MainWindowTest, TheDialogOffersTheDrumFoundWhenNothingIsStored) {
+  std::string in, out;
+  CModalDialogWatcher look([&](wxDialog& dialog) {
+    in = Selected(dialog, CDlgMIDI::ID_LIST_IN);
+    out = Selected(dialog, CDlgMIDI::ID_LIST_OUT);
+    Press(dialog, wxID_OK);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return Button().IsEnabled(); }));
+  EXPECT_EQ(in, kSimulator);
+  EXPECT_EQ(out, kSimulator);
+  EXPECT_EQ(SavedInName(), kSimulator);
+  EXPECT_EQ(Status(), "Your current OS is v1.20.");
 }
 
 TEST_F(MainWindowTest, AWholeUpdateEndsWithDoneWhichCloses) {

@@ -52,7 +52,7 @@ TEST_F(PortDialogTest, ListsDisabledThenTheDevicesInIdOrder) {
 }
 
 // The transfer runs input first and stops at the first name not found.
-TEST_F(PortDialogTest, PreselectsStoredNamesIgnoringCase) {
+TEST_F(PortDialogTest, PreselectsStoredNamesIgnoringCaseOrNumbers) {
   struct Case {
     const char* in;
     const char* out;
@@ -65,6 +65,9 @@ TEST_F(PortDialogTest, PreselectsStoredNamesIgnoringCase) {
       {"Drum A", "Nothing here", 1, wxNOT_FOUND},
       {"Nothing here", "Drum A", wxNOT_FOUND, wxNOT_FOUND},
       {"<no name>", "<no name>", wxNOT_FOUND, wxNOT_FOUND},  // the first run
+      // The same device back under another number, when only one port is it.
+      {"drum b 5", "drum b-01", 2, 2},
+      {"Drum A 9", "drum b", wxNOT_FOUND, wxNOT_FOUND},  // two ports are Drum A
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.in) + " / " + c.out);

@@ -64,6 +64,11 @@ bool Press(wxWindow& parent, const char* xrcName) {
   return Press(parent, XRCID(xrcName));
 }
 
+std::string Selected(wxDialog& dialog, int listId) {
+  auto* list = wxDynamicCast(dialog.FindWindow(listId), wxListBox);
+  return list == nullptr ? std::string() : list->GetStringSelection().utf8_string();
+}
+
 std::string Label(wxWindow& parent, const char* xrcName) {
   wxWindow* control = parent.FindWindow(XRCID(xrcName));
   return control == nullptr ? std::string("<missing>") : control->GetLabel().utf8_string();

@@ -35,6 +35,8 @@ class CModalDialogWatcher {
 void SelectPorts(wxDialog& dialog, const wxString& in, const wxString& out);
 // The entries of one of the port dialog's lists, by its id.
 std::vector<std::string> Entries(wxDialog& dialog, int listId);
+// The selected entry of one of those lists; empty without one.
+std::string Selected(wxDialog& dialog, int listId);
 // A click: the button's event, if the button is enabled; false otherwise.
 bool Press(wxWindow& parent, wxWindowID id);
 bool Press(wxWindow& parent, const char* xrcName);

@@ -7,6 +7,7 @@
 
 #include "firmware/resources.h"
 #include "tests/cli/jack_update_fixture.h"
+#include "tests/support/event_recorder.h"
 
 namespace Drovik::Test {
 namespace {
@@ -38,13 +39,14 @@ TEST_F(DrovikUpdateOnJack, UpdatesTheDrumWithTheRealTimings) {
       << drum_->Output();
 }
 
-TEST_F(DrovikUpdateOnJack, ReportsTheTimeOutWhenTheDrumGoesAwayMidTransfer) {
+// Its ports gone with it, the drum is lost at once, not after a time-out.
+TEST_F(DrovikUpdateOnJack, ReportsLostContactWhenTheDrumGoesAwayMidTransfer) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({}));
   auto update = StartUpdate();
   ASSERT_TRUE(update->WaitForOutput("Sending update...", 120)) << update->Output();
   EXPECT_EQ(drum_->Stop(), 0);
   EXPECT_EQ(update->Wait(120), 1) << update->Output();
-  EXPECT_EQ(update->Errors(), std::string(kTimeoutText) + "\n") << TraceTail();
+  EXPECT_EQ(update->Errors(), "ERROR: Lost contact with Device.\n") << TraceTail();
   EXPECT_EQ(update->Output().find("Update completed successfully."), std::string::npos);
 }
 
@@ -74,6 +76,48 @@ TEST_F(DrovikUpdateOnJack, ADisplayThatNeverAnswersIsLeftBehind) {
               std::string::npos)
         << silent << drum_->Output();
   }
+}
+
+// The drum's ports vanish for 1.5 s at each restart, and with renumbering
+// come back under another name: they are opened again each time, and the
+// update verifies. The real time constants, a small image.
+class VanishingDrumOnJack : public DrovikUpdateOnJack, public testing::WithParamInterface<bool> {};
+
+TEST_P(VanishingDrumOnJack, IsUpdated) {
+  std::vector<std::string> drum = {"--vanish", "1500", "--image", DROVIK_SUPPLIED_IMAGE};
+  if (GetParam()) drum.push_back("--vanish-renumber");
+  ASSERT_NO_FATAL_FAILURE(StartDrum(drum));
+  auto update = StartUpdate({}, DROVIK_SUPPLIED_UPDATE_PATH);
+  ASSERT_EQ(update->Wait(240), 0) << update->Errors() << TraceTail() << drum_->Output();
+  EXPECT_NE(update->Output().find("Update completed successfully."), std::string::npos)
+      << update->Output();
+  EXPECT_EQ(drum_->Stop(), 0);
+  EXPECT_NE(drum_->Output().find("the flash holds the image; the drum reports mode 0"),
+            std::string::npos)
+      << drum_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, VanishingDrumOnJack, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "BackRenumbered" : "BackUnderTheirName";
+                         });
+
+// Nothing chosen, a loopback on the same server that echoes every question
+// back: the drum is found by its answer, never by the echo, and updated.
+TEST_F(DrovikUpdateOnJack, FindsTheDrumAmongOtherPortsAndUpdatesIt) {
+  CChildProcess loopback(MIDI_LOOPBACK_PATH, {"--api", "jack"});
+  ASSERT_TRUE(loopback.Started());
+  ASSERT_TRUE(PumpUntil([&] { return loopback.Output().find("echoing") != std::string::npos; }))
+      << loopback.Output();
+  ASSERT_NO_FATAL_FAILURE(StartDrum({"--reboot-ms", "10", "--image", DROVIK_SUPPLIED_IMAGE}));
+  auto update = StartUpdateFinding({"DROVIK_TIME_SCALE=20"}, DROVIK_SUPPLIED_UPDATE_PATH);
+  ASSERT_EQ(update->Wait(240), 0) << update->Output() << update->Errors() << TraceTail();
+  EXPECT_EQ(update->Output().rfind("Found the drum: in " + in_ + ", out " + out_ + "\n", 0), 0u)
+      << update->Output();
+  EXPECT_NE(update->Output().find("Update completed successfully."), std::string::npos);
+  EXPECT_EQ(drum_->Stop(), 0);
+  EXPECT_NE(drum_->Output().find("the flash holds the image"), std::string::npos)
+      << drum_->Output();
 }
 
 // Without a yes, a build with the stand-in image stops before it even looks

@@ -102,6 +102,9 @@ struct EndCase {
 const std::string kSimulatorList =
     "MIDI inputs:\n  Vantor Drovik Simulator\nMIDI outputs:\n  Vantor Drovik Simulator\n";
 
+const std::string kFound =
+    "Found the drum: in Vantor Drovik Simulator, out Vantor Drovik Simulator\n";
+
 // A settings file as the window leaves it, naming ports that are gone.
 std::string SavedSettingsDir() {
   const std::string dir = "/tmp/drovik-update-config-" + std::to_string(getpid());
@@ -142,19 +145,21 @@ TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
        2,
        "",
        "drovik-update: no MIDI input is named \"No Such Drum\"\n\n" + kSimulatorList},
+      // The saved ports gone, or none saved: the drum is looked for, found
+      // and updated.
       {"saved port gone",
        {},
-       {"DROVIK_MIDI_API=sim", "XDG_CONFIG_HOME=" + config},
-       2,
-       "",
-       "drovik-update: no MIDI input is named \"Old Drum In\" (the window's saved choice)\n\n" +
-           kSimulatorList},
+       {"DROVIK_MIDI_API=sim", "XDG_CONFIG_HOME=" + config, "DROVIK_TIME_SCALE=20"},
+       0,
+       kFound,
+       TimeScaleNotice("20")},
       {"nothing chosen",
        {},
-       {"DROVIK_MIDI_API=sim", "XDG_CONFIG_HOME=/nonexistent"},
-       2,
-       "",
-       "drovik-update: no MIDI input chosen: give --in NAME"},
+       {"DROVIK_MIDI_API=sim", "XDG_CONFIG_HOME=/nonexistent", "DROVIK_TIME_SCALE=20"},
+       0,
+       kFound,
+       TimeScaleNotice("20")},
+      {"find", {"--find", "--simulate"}, {}, 0, kFound, ""},
       {"no MIDI system",
        {"--in", "Drum", "--out", "Drum"},
        {"DROVIK_MIDI_API=jack", "JACK_DEFAULT_SERVER=drovik-no-such-server",

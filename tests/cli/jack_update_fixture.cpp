@@ -50,6 +50,15 @@ std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdate(
       program);
 }
 
+std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdateFinding(
+    std::vector<std::string> environment, const std::string& program) {
+  environment.insert(environment.begin(),
+                     {"DROVIK_ALLOW_STAND_IN=1", "XDG_CONFIG_HOME=/nonexistent"});
+  environment.push_back("DROVIK_MIDI_API=jack");
+  return std::make_unique<CUpdaterProcess>(std::vector<std::string>{"--trace", trace_}, environment,
+                                           program);
+}
+
 std::vector<std::string> DrovikUpdateOnJack::Trace() const {
   std::ifstream file(trace_);
   std::vector<std::string> lines;

@@ -24,6 +24,10 @@ class DrovikUpdateOnJack : public testing::Test {
   // drovik-update on those ports, with "NAME=value" environment settings.
   // drovik-sim is a drum the program cannot tell from a real one: the yes to
   // the stand-in image is given unless the settings take it back.
+  // drovik-update with no ports named and no settings saved: it looks for the
+  // drum itself.
+  std::unique_ptr<CUpdaterProcess> StartUpdateFinding(std::vector<std::string> environment,
+                                                      const std::string& program);
   // program: a drovik-update built with another image, for one.
   std::unique_ptr<CUpdaterProcess> StartUpdate(std::vector<std::string> environment = {},
                                                const std::string& program = DROVIK_UPDATE_PATH);

@@ -44,6 +44,11 @@ const ChoiceCase kChoiceCases[] = {
      "",
      "",
      "no MIDI output chosen: give --out NAME (or choose the ports in the updater's window once)"},
+    // A device listed again under another number is the one named, when
+    // only one port is it.
+    {"Midi Through:1", "Drum Out", {}, "Midi Through:0", "Drum Out", ""},
+    {"", "", {"Drum In 2", "Drum Out 4"}, "Drum In 2", "Drum Out", ""},
+    {"Drum In 7", "Drum Out", {}, "", "", "no MIDI input is named \"Drum In 7\""},
     {"Drum in", "Drum Out", {}, "", "", "no MIDI input is named \"Drum in\""},
     {"Drum In", "Drum", {}, "", "", "no MIDI output is named \"Drum\""},
     {"",

@@ -105,6 +105,7 @@ const GoodCase kGoodCases[] = {
      "",
      1,
      false},
+    {{"--find"}, {}, Action::kFind, "", "", false, "", 1, false},
     {{"--version"}, {}, Action::kVersion, "", "", false, "", 1, false},
     {{"--list", "--help"}, {}, Action::kHelp, "", "", false, "", 1, false},
     {{"-h"}, {}, Action::kHelp, "", "", false, "", 1, false},
@@ -198,9 +199,9 @@ TEST(UpdateOptions, RefusesWhatMakesNoSenseAndSaysWhy) {
 
 TEST(UpdateOptions, UsageNamesEveryOptionAndTheTestOnlyTimeScale) {
   const std::string usage = kUsage;
-  for (const char* option :
-       {"--in NAME", "--out NAME", "--simulate", "--trace FILE", "--list", "--help", "--version",
-        "DROVIK_MIDI_IN", "DROVIK_MIDI_OUT", "--allow-stand-in", "DROVIK_ALLOW_STAND_IN"}) {
+  for (const char* option : {"--in NAME", "--out NAME", "--simulate", "--trace FILE", "--list",
+                             "--find", "--help", "--version", "DROVIK_MIDI_IN", "DROVIK_MIDI_OUT",
+                             "--allow-stand-in", "DROVIK_ALLOW_STAND_IN"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"

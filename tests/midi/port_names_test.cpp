@@ -22,6 +22,9 @@ TEST(PortNames, SameButForNumbers) {
       {"a2j:Drum [24] (capture): Drum MIDI 1", "a2j:Drum [28] (capture): Drum MIDI 1", true},
       {"Drum 31", "Drum 7", true},
       {"Vantor Drovik Simulator", "Vantor Drovik Simulator 2", true},
+      // A JACK port of a client renumbered: the number brings its own blank.
+      {"Vantor Drovik Simulator:Vantor Drovik Simulator",
+       "Vantor Drovik Simulator 2:Vantor Drovik Simulator 2", true},
       {"Drum", "Drum", true},
       // A number between words keeps them apart, whatever separates it.
       {"Drum 1 In", "Drum-2-In", true},

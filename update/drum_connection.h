@@ -1,0 +1,48 @@
+// One way from port names to a conversation with the drum: the stream on
+// those ports, handed to the application's port, the engine told, and the
+// ports watched, so that a drum that goes away and comes back (under the
+// same name, or the same but for its numbers) is opened again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "midi/midi_stream.h"
+#include "midi/port_watch.h"
+#include "update/port.h"
+#include "update/update_engine.h"
+
+class CDrumConnection : public Efra::MIDI::IPortWatchSink {
+ public:
+  // Neither the port nor the engine is owned; both outlive the connection.
+  CDrumConnection(CPort& port, CUpdateEngine& engine);
+  ~CDrumConnection();
+  CDrumConnection(const CDrumConnection&) = delete;
+  CDrumConnection& operator=(const CDrumConnection&) = delete;
+
+  // Opens the ports of these names, or of the one device that differs from
+  // each only in numbers; false, with the reason, when that cannot be done.
+  bool Open(const std::string& in, const std::string& out, std::string& error);
+  // A stream already open on these ports (the window's dialog made it).
+  void Attach(std::unique_ptr<Efra::MIDI::CStream> stream, const std::string& in,
+              const std::string& out);
+
+  const std::string& InName() const { return in_; }
+  const std::string& OutName() const { return out_; }
+
+  void OnPortsGone() override;
+  void OnPortsBack() override;
+
+ private:
+  // The stream made anew on the ports as they are listed now; false, leaving
+  // the old one, when they are not there or do not open.
+  bool Reopen();
+  // The names as the MIDI system lists them now; false when either is missing.
+  static bool Resolve(std::string& in, std::string& out, std::string& error);
+
+  CPort& port_;
+  CUpdateEngine& engine_;
+  Efra::MIDI::CPortWatch watch_;
+  std::string in_;
+  std::string out_;
+};
