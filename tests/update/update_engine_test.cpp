@@ -23,14 +23,6 @@ size_t CountOf(const std::vector<std::string>& list, const std::string& item) {
   return static_cast<size_t>(std::count(list.begin(), list.end(), item));
 }
 
-const std::vector<std::string> kWholeUpdate = {"Rebooting to update mode...",
-                                               "Freeing space...",
-                                               "Sending update...",
-                                               "Sending update...",
-                                               "Restarting...",
-                                               "Waiting for reboot to complete...",
-                                               "Update completed successfully."};
-
 struct WholeUpdateCase {
   const char* name;
   void (*configure)(CSimSettings&);

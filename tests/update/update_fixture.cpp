@@ -6,6 +6,14 @@
 
 namespace Drovik::Test {
 
+const std::vector<std::string> kWholeUpdate = {"Rebooting to update mode...",
+                                               "Freeing space...",
+                                               "Sending update...",
+                                               "Sending update...",
+                                               "Restarting...",
+                                               "Waiting for reboot to complete...",
+                                               "Update completed successfully."};
+
 void CProgressRecorder::SetProgress(int percent) {
   calls.push_back("SetProgress " + std::to_string(percent));
 }

@@ -37,6 +37,10 @@ class CProgressRecorder : public IProgress {
   int LastProgress() const;
 };
 
+// What the window is told, in order, in a whole update of a drum that starts
+// in its OS.
+extern const std::vector<std::string> kWholeUpdate;
+
 class UpdateTest : public testing::Test {
  protected:
   void SetUp() override;

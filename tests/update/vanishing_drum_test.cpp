@@ -25,14 +25,6 @@ using Sim::CSimSettings;
 
 const char kTimeout[] = "ERROR: Timeout: No reply from drum. Please try again.";
 
-const std::vector<std::string> kWholeUpdate = {"Rebooting to update mode...",
-                                               "Freeing space...",
-                                               "Sending update...",
-                                               "Sending update...",
-                                               "Restarting...",
-                                               "Waiting for reboot to complete...",
-                                               "Update completed successfully."};
-
 class VanishingDrumTest : public testing::Test {
  protected:
   void SetUp() override {
