@@ -40,29 +40,39 @@ bool CDrumConnection::Resolve(std::string& in, std::string& out, std::string& er
          ResolveOne(driver.OutputNames(), "output", out, error);
 }
 
+std::unique_ptr<MIDI::CStream> CDrumConnection::OpenStream(std::string& in, std::string& out,
+                                                           std::string& error) {
+  if (!Resolve(in, out, error)) return nullptr;
+  auto stream = MIDI::CreateStream({in, out}, &port_, -1);
+  if (stream && stream->HasInput() && stream->HasOutput()) return stream;
+  const bool hasInput = stream && stream->HasInput();
+  error = std::string("cannot open the MIDI ") + (hasInput ? "output" : "input") + " \"" +
+          (hasInput ? out : in) + "\"";
+  return nullptr;
+}
+
 bool CDrumConnection::Open(const std::string& in, const std::string& out, std::string& error) {
   std::string input = in, output = out;
-  if (!Resolve(input, output, error)) return false;
-  auto stream = MIDI::CreateStream({input, output}, &port_, -1);
-  if (!stream || !stream->HasInput() || !stream->HasOutput()) {
-    const bool hasInput = stream && stream->HasInput();
-    error = std::string("cannot open the MIDI ") + (hasInput ? "output" : "input") + " \"" +
-            (hasInput ? output : input) + "\"";
-    return false;
-  }
+  auto stream = OpenStream(input, output, error);
+  if (!stream) return false;
   Attach(std::move(stream), input, output);
   return true;
 }
 
 void CDrumConnection::Attach(std::unique_ptr<MIDI::CStream> stream, const std::string& in,
                              const std::string& out) {
+  Adopt(std::move(stream), in, out);
+  engine_.OnConnect();
+}
+
+// A side switched off has no device to watch; the drum's silence tells.
+void CDrumConnection::Adopt(std::unique_ptr<MIDI::CStream> stream, const std::string& in,
+                            const std::string& out) {
   in_ = in;
   out_ = out;
-  // A side switched off has no device to watch; the drum's silence tells.
   const bool whole = stream && stream->HasInput() && stream->HasOutput();
   port_.SetStream(std::move(stream));
   if (whole) watch_.Watch(in_, out_);
-  engine_.OnConnect();
 }
 
 void CDrumConnection::OnPortsGone() {
@@ -75,17 +85,12 @@ void CDrumConnection::OnPortsBack() {
   if (Reopen()) engine_.OnDeviceBack();
 }
 
+// The old stream lets go of the devices before the new one takes them.
 bool CDrumConnection::Reopen() {
-  if (in_.empty() || out_.empty()) return false;
-  std::string input = in_, output = out_, error;
-  if (!Resolve(input, output, error)) return false;
-  // The old stream lets go of the devices before the new one takes them.
   port_.SetStream(nullptr);
-  auto stream = MIDI::CreateStream({input, output}, &port_, -1);
-  if (!stream || !stream->HasInput() || !stream->HasOutput()) return false;
-  in_ = input;
-  out_ = output;
-  port_.SetStream(std::move(stream));
-  watch_.Watch(in_, out_);
+  std::string input = in_, output = out_, error;
+  auto stream = OpenStream(input, output, error);
+  if (!stream) return false;
+  Adopt(std::move(stream), input, output);
   return true;
 }

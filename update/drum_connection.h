@@ -34,9 +34,16 @@ class CDrumConnection : public Efra::MIDI::IPortWatchSink {
   void OnPortsBack() override;
 
  private:
-  // The stream made anew on the ports as they are listed now; false, leaving
-  // the old one, when they are not there or do not open.
+  // The stream made anew on the ports as they are listed now; false when
+  // they are not there or do not open. The old stream is let go either way.
   bool Reopen();
+  // The stream on these ports, or on the ones that differ only in numbers,
+  // whose names in and out become; null, with the reason, when it cannot be.
+  std::unique_ptr<Efra::MIDI::CStream> OpenStream(std::string& in, std::string& out,
+                                                  std::string& error);
+  // Hands the stream to the port and watches its ports.
+  void Adopt(std::unique_ptr<Efra::MIDI::CStream> stream, const std::string& in,
+             const std::string& out);
   // The names as the MIDI system lists them now; false when either is missing.
   static bool Resolve(std::string& in, std::string& out, std::string& error);
 

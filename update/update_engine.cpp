@@ -172,6 +172,8 @@ void CUpdateEngine::OnDeviceGone() {
   Fail(wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
 }
 
+// The ports are open again already: once the pause is over, the drum is
+// asked at once.
 void CUpdateEngine::OnDeviceBack() {
   devicePresent_ = true;
   switch (state_) {
@@ -180,7 +182,7 @@ void CUpdateEngine::OnDeviceBack() {
     case kWaitingForOS:
       if (pausing_) return;
       StopTimeout();
-      return AfterPause();
+      return OnConnect();
     default: return;
   }
 }
