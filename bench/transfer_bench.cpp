@@ -15,6 +15,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/jack_server.h"
+#include "tests/support/progress_recorder.h"
+#include "tests/support/scaled_timings.h"
 #include "update/bin_resource.h"
 #include "update/it_protocol.h"
 
@@ -22,21 +24,12 @@ namespace {
 
 using namespace Efra::MIDI;
 
-void WithoutPauses() {
+Drovik::Timing WithoutPauses() {
   Drovik::Timing timing;
   timing.erasePauseMs = 0;
   timing.rebootPauseMs = 0;
-  Drovik::SetTimings(timing);
+  return timing;
 }
-
-class CQuietProgress : public IProgress {
- public:
-  void SetProgress(int) override {}
-  void ShowMessage(const wxString&) override {}
-  void SetStatus(const wxString&) override {}
-  void SetVersionText(const wxString&) override {}
-  void EnableUpdate(bool) override {}
-};
 
 class CFinish : public IITFinish {
  public:
@@ -49,7 +42,7 @@ class CFinish : public IITFinish {
 bool Transfer(CPort& port, uint32_t& blocks) {
   static const CBinResource image;
   const CImageHeader header(image.GetData(), image.GetSize());
-  CQuietProgress progress;
+  Drovik::Test::CProgressRecorder progress;
   CFinish finish;
   uint8_t storage[128];
   CITProtocol driver(&port, &finish, &progress, storage, sizeof storage, true);
@@ -88,7 +81,7 @@ void TimeTransfers(benchmark::State& state, CPort& port) {
 }
 
 void BM_TransferInProcess(benchmark::State& state) {
-  WithoutPauses();
+  const Drovik::Test::CScaledTimings timings(WithoutPauses());
   auto driver = std::make_shared<Driver::CVirtualDriver>();
   Drovik::Sim::CSimSettings settings;
   settings.mode = 4;
@@ -102,12 +95,11 @@ void BM_TransferInProcess(benchmark::State& state) {
   if (!drum.Instrument().Summary().holdsImage) state.SkipWithError("the flash is wrong");
   port.SetStream(nullptr);
   Driver::UseDriver(nullptr);
-  Drovik::ScaleTimings(1);
 }
 BENCHMARK(BM_TransferInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_TransferOverJack(benchmark::State& state) {
-  WithoutPauses();
+  const Drovik::Test::CScaledTimings timings(WithoutPauses());
   Drovik::Test::CJackServer server(static_cast<int>(state.range(0)));
   if (!server.Ready()) return state.SkipWithError("jackd did not start");
   Drovik::Test::CChildProcess sim(DROVIK_SIM_PATH, {"--api", "jack", "--mode", "4", "--quiet"});
@@ -127,7 +119,6 @@ void BM_TransferOverJack(benchmark::State& state) {
       state.counters["blocks_per_second"].value / perPeriod;
   port.SetStream(nullptr);
   Driver::UseDriver(nullptr);
-  Drovik::ScaleTimings(1);
 }
 BENCHMARK(BM_TransferOverJack)
     ->Arg(64)

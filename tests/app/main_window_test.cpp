@@ -17,11 +17,11 @@
 #include "app/system_sleep.h"
 #include "firmware/resources.h"
 #include "midi/driver/virtual_driver.h"
-#include "protocol/timing.h"
 #include "sim/virtual_drum.h"
 #include "tests/app/window_driver.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/scaled_timings.h"
 
 namespace Drovik::Test {
 namespace {
@@ -79,7 +79,6 @@ class CRealLookingDriver : public Efra::MIDI::Driver::IDriver {
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ScaleTimings(20);
     wxMemoryInputStream empty("", 0);
     delete wxConfigBase::Set(new wxFileConfig(empty));
     Efra::MIDI::Driver::UseDriver(seenDriver_);
@@ -97,7 +96,6 @@ class MainWindowTest : public testing::Test {
     drum_.reset();
     Efra::MIDI::Driver::UseDriver(nullptr);
     delete wxConfigBase::Set(nullptr);
-    ScaleTimings(1);
   }
 
   std::string Status() { return Label(*frame_, "ID_STATIC_TEXT"); }
@@ -131,6 +129,8 @@ class MainWindowTest : public testing::Test {
   Sim::CSimSettings settings_;  // the drum's, as a test's SetUp leaves them
   std::unique_ptr<Sim::CVirtualDrum> drum_;
   wxWeakRef<CTestFrame> frame_;
+  // Last: the rest is made with the real constants and torn down after them.
+  const CScaledTimings timings_{20};
 };
 
 // A drum whose ports are gone for a while at each restart.

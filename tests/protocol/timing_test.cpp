@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/timing.h"
+#include "tests/support/scaled_timings.h"
 
 namespace Drovik {
 namespace {
@@ -54,6 +55,8 @@ TEST(TimeScale, AScaledProgramSaysSoOnStandardError) {
        "tests only)\n"},
       {1, 5000, 50, ""},
   };
+  // ApplyTimeScale changes the constants in force: the real ones are back after.
+  const Drovik::Test::CScaledTimings real(Timing{});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.factor);
     testing::internal::CaptureStderr();
@@ -62,7 +65,6 @@ TEST(TimeScale, AScaledProgramSaysSoOnStandardError) {
     EXPECT_EQ(Timings().controlTimeoutMs, c.controlTimeoutMs);
     EXPECT_EQ(Timings().erasePauseMs, c.erasePauseMs);
   }
-  ScaleTimings(1);
 }
 
 }  // namespace

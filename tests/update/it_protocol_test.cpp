@@ -17,6 +17,8 @@
 #include "tests/support/bytes.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/frames.h"
+#include "tests/support/progress_recorder.h"
+#include "tests/support/scaled_timings.h"
 #include "update/bin_resource.h"
 #include "update/it_protocol.h"
 
@@ -28,70 +30,12 @@ using Drovik::Sim::DisplayItemSetting;
 
 constexpr uint32_t kSendSize = 128;
 
-class CProgressLog : public IProgress {
- public:
-  struct Call {
-    bool message;  // else a progress value
-    int value;
-    std::string text;
-  };
-
-  void SetProgress(int percent) override { calls.push_back({false, percent, {}}); }
-  void ShowMessage(const wxString& text) override {
-    calls.push_back({true, 0, text.ToStdString()});
-  }
-  void SetStatus(const wxString&) override { ADD_FAILURE() << "the driver sets no status"; }
-  void SetVersionText(const wxString&) override { ADD_FAILURE() << "nor a version"; }
-  void EnableUpdate(bool) override { ADD_FAILURE() << "nor the button"; }
-
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const Call& call : calls) {
-      if (call.message) texts.push_back(call.text);
-    }
-    return texts;
-  }
-  std::vector<int> Progress() const {
-    std::vector<int> values;
-    for (const Call& call : calls) {
-      if (!call.message) values.push_back(call.value);
-    }
-    return values;
-  }
-  std::string LastMessage() const {
-    const std::vector<std::string> texts = Messages();
-    return texts.empty() ? std::string() : texts.back();
-  }
-  // Each message with the first progress value shown after it.
-  std::vector<std::pair<std::string, int>> ProgressAfterMessages() const {
-    std::vector<std::pair<std::string, int>> pairs;
-    for (size_t i = 0; i < calls.size(); ++i) {
-      if (!calls[i].message) continue;
-      int after = -1;
-      for (size_t j = i + 1; j < calls.size() && after < 0; ++j) {
-        if (!calls[j].message) after = calls[j].value;
-      }
-      pairs.emplace_back(calls[i].text, after);
-    }
-    return pairs;
-  }
-
-  std::vector<Call> calls;
-};
-
 class COwnerLog : public IITFinish {
  public:
   void ITProtocolFinished(bool done) override { finished.push_back(done); }
   void CodeSectionStarted(uint32_t) override { ADD_FAILURE() << "never called by the driver"; }
 
   std::vector<bool> finished;
-};
-
-// Divides the time constants for one test and restores them afterwards.
-class CScaledTimings {
- public:
-  explicit CScaledTimings(double factor) { Drovik::ScaleTimings(factor); }
-  ~CScaledTimings() { Drovik::ScaleTimings(1); }
 };
 
 // An image built here: four entries, the used ones first, then the sections'
@@ -194,7 +138,7 @@ class CRig {
     return requests;
   }
 
-  CProgressLog progress;
+  CProgressRecorder progress{CProgressRecorder::kProgressAndMessages};
   COwnerLog owner;
 
  private:
@@ -337,17 +281,9 @@ TEST_P(BuiltInTransfer, FlashHoldsTheImageAndTheWireFollowsTheSequence) {
   ASSERT_FALSE(bar.empty());
   EXPECT_EQ(bar.front(), 0);
   EXPECT_EQ(bar.back(), 100);
-  int beforeFirstSend = -1;
-  int atDataSection = -1;
-  int sends = 0;
-  for (const CProgressLog::Call& call : rig.progress.calls) {
-    if (call.message) {
-      if (call.text == "Sending update...") ++sends;
-      continue;
-    }
-    if (sends == 0) beforeFirstSend = call.value;
-    if (sends == 2 && atDataSection < 0) atDataSection = call.value;
-  }
+  const int beforeFirstSend = rig.progress.ProgressBefore("Sending update...");
+  // The data section is sent after the second "Sending update...".
+  const int atDataSection = rig.progress.ProgressAfter("Sending update...", 1);
   EXPECT_EQ(beforeFirstSend, 11);
   EXPECT_EQ(atDataSection, 99);
 }
@@ -587,7 +523,7 @@ TEST(BlockSize, FillsThePortsLargestFrame) {
   for (const Case& c : cases) {
     CSizedPort port(c.maxMessage, c.type);
     COwnerLog owner;
-    CProgressLog progress;
+    CProgressRecorder progress(CProgressRecorder::kProgressAndMessages);
     uint8_t storage[kSendSize];
     CITProtocol it(&port, &owner, &progress, storage, kSendSize, false);
     EXPECT_EQ(it.GetBlockSize(), c.blockSize) << c.maxMessage << " " << c.type;
@@ -595,7 +531,7 @@ TEST(BlockSize, FillsThePortsLargestFrame) {
   }
   CPort port;
   COwnerLog owner;
-  CProgressLog progress;
+  CProgressRecorder progress(CProgressRecorder::kProgressAndMessages);
   uint8_t storage[kSendSize];
   EXPECT_EQ(CITProtocol(&port, &owner, &progress, storage, kSendSize, false).GetBlockSize(), 99u);
 }
@@ -840,7 +776,7 @@ TEST(Failure, CallbacksInTheWrongState) {
   for (const Case& c : cases) {
     CPort port;
     COwnerLog owner;
-    CProgressLog progress;
+    CProgressRecorder progress(CProgressRecorder::kProgressAndMessages);
     uint8_t storage[kSendSize];
     CITProtocol it(&port, &owner, &progress, storage, kSendSize, true);
     c.call(it);

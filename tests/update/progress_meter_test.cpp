@@ -4,20 +4,12 @@
 
 #include <vector>
 
+#include "tests/support/progress_recorder.h"
 #include "update/progress_meter.h"
 
 namespace {
 
-class CBar : public IProgress {
- public:
-  void SetProgress(int percent) override { shown.push_back(percent); }
-  void ShowMessage(const wxString&) override {}
-  void SetStatus(const wxString&) override {}
-  void SetVersionText(const wxString&) override {}
-  void EnableUpdate(bool) override {}
-
-  std::vector<int> shown;
-};
+using Drovik::Test::CProgressRecorder;
 
 // The phases of the built-in image: erasing the OS (an eighth of its size),
 // sending it, sending the 2-byte data section.
@@ -28,7 +20,7 @@ void AddBuiltInPhases(CProgressMeter& meter) {
 }
 
 TEST(ProgressMeter, BuiltInImageMilestones) {
-  CBar bar;
+  CProgressRecorder bar;
   CProgressMeter meter(&bar);
   AddBuiltInPhases(meter);
   EXPECT_EQ(meter.Report(0), 0.0);
@@ -40,7 +32,7 @@ TEST(ProgressMeter, BuiltInImageMilestones) {
   meter.NextPhase();
   meter.Report(0);
   EXPECT_EQ(meter.Report(100), 100.0);
-  EXPECT_EQ(bar.shown, (std::vector<int>{0, 11, 55, 99, 99, 100}));
+  EXPECT_EQ(bar.Progress(), (std::vector<int>{0, 11, 55, 99, 99, 100}));
 }
 
 TEST(ProgressMeter, SharesFollowTheWeights) {
@@ -61,12 +53,12 @@ TEST(ProgressMeter, SharesFollowTheWeights) {
       {{4000000000u, 4000000000u, 4000000000u, 4000000000u}, 2, 100, 75},  // past 32 bits
   };
   for (const Case& c : cases) {
-    CBar bar;
+    CProgressRecorder bar;
     CProgressMeter meter(&bar);
     for (uint32_t weight : c.weights) meter.AddPhase(weight);
     for (int i = 0; i < c.phase; ++i) meter.NextPhase();
     meter.Report(c.percent);
-    EXPECT_EQ(bar.shown, std::vector<int>{c.shown})
+    EXPECT_EQ(bar.Progress(), std::vector<int>{c.shown})
         << "phase " << c.phase << " at " << c.percent << " of " << c.weights.size() << " phases";
   }
 }
@@ -74,7 +66,7 @@ TEST(ProgressMeter, SharesFollowTheWeights) {
 // Without any weight, and past the last phase, there is no share to show: the
 // bar stays where it was.
 TEST(ProgressMeter, NothingToPlaceLeavesTheBar) {
-  CBar bar;
+  CProgressRecorder bar;
   CProgressMeter meter(&bar);
   EXPECT_EQ(meter.Report(50), 0.0);  // no phase at all
   meter.AddPhase(0);
@@ -82,18 +74,18 @@ TEST(ProgressMeter, NothingToPlaceLeavesTheBar) {
   meter.Report(100);
   meter.NextPhase();
   meter.Report(100);
-  EXPECT_TRUE(bar.shown.empty());
+  EXPECT_TRUE(bar.Progress().empty());
 
   meter.Reset();
   meter.AddPhase(10);
   meter.Report(100);
   meter.NextPhase();
   meter.Report(0);
-  EXPECT_EQ(bar.shown, std::vector<int>{100});
+  EXPECT_EQ(bar.Progress(), std::vector<int>{100});
 }
 
 TEST(ProgressMeter, CountsAtMost128Phases) {
-  CBar bar;
+  CProgressRecorder bar;
   CProgressMeter meter(&bar);
   for (int i = 0; i < 130; ++i) meter.AddPhase(1);
   EXPECT_EQ(meter.GetCount(), 128);
@@ -101,11 +93,11 @@ TEST(ProgressMeter, CountsAtMost128Phases) {
   meter.Report(100);
   meter.NextPhase();
   meter.Report(100);
-  EXPECT_EQ(bar.shown, std::vector<int>{100});
+  EXPECT_EQ(bar.Progress(), std::vector<int>{100});
 }
 
 TEST(ProgressMeter, ResetStartsANewTable) {
-  CBar bar;
+  CProgressRecorder bar;
   CProgressMeter meter(&bar);
   meter.AddPhase(1);
   meter.AddPhase(1);
@@ -117,7 +109,7 @@ TEST(ProgressMeter, ResetStartsANewTable) {
   meter.AddPhase(1);
   meter.AddPhase(3);
   meter.Report(100);
-  EXPECT_EQ(bar.shown, (std::vector<int>{50, 25}));
+  EXPECT_EQ(bar.Progress(), (std::vector<int>{50, 25}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tests/update/update_fixture.h"
 
 #include "midi/midi_stream.h"
-#include "protocol/timing.h"
 #include "tests/support/event_recorder.h"
 
 namespace Drovik::Test {
@@ -14,55 +13,7 @@ const std::vector<std::string> kWholeUpdate = {"Rebooting to update mode...",
                                                "Waiting for reboot to complete...",
                                                "Update completed successfully."};
 
-void CProgressRecorder::SetProgress(int percent) {
-  calls.push_back("SetProgress " + std::to_string(percent));
-}
-
-void CProgressRecorder::ShowMessage(const wxString& text) {
-  calls.push_back("ShowMessage " + text.ToStdString());
-  texts.push_back(text.ToStdString());
-}
-
-void CProgressRecorder::SetStatus(const wxString& text) {
-  calls.push_back("SetStatus " + text.ToStdString());
-  texts.push_back(text.ToStdString());
-}
-
-void CProgressRecorder::SetVersionText(const wxString& text) {
-  calls.push_back("SetVersionText " + text.ToStdString());
-}
-
-void CProgressRecorder::EnableUpdate(bool enable) {
-  calls.push_back(enable ? "EnableUpdate 1" : "EnableUpdate 0");
-}
-
-std::vector<std::string> CProgressRecorder::Messages() const {
-  std::vector<std::string> messages;
-  for (const auto& call : calls) {
-    if (call.rfind("ShowMessage ", 0) == 0) messages.push_back(call.substr(12));
-  }
-  return messages;
-}
-
-int CProgressRecorder::ProgressBefore(const std::string& text, int nth) const {
-  int last = -1;
-  for (const auto& call : calls) {
-    if (call.rfind("SetProgress ", 0) == 0) last = std::stoi(call.substr(12));
-    if (call == "ShowMessage " + text && nth-- == 0) return last;
-  }
-  return -2;
-}
-
-int CProgressRecorder::LastProgress() const {
-  int last = -1;
-  for (const auto& call : calls) {
-    if (call.rfind("SetProgress ", 0) == 0) last = std::stoi(call.substr(12));
-  }
-  return last;
-}
-
 void UpdateTest::SetUp() {
-  ScaleTimings(20);
   driver_ = std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
   Efra::MIDI::Driver::UseDriver(driver_);
   port_.SetTrace([this](bool out, const uint8_t* data, size_t size) {
@@ -75,7 +26,6 @@ void UpdateTest::TearDown() {
   port_.SetStream(nullptr);
   drum_.reset();
   Efra::MIDI::Driver::UseDriver(nullptr);
-  ScaleTimings(1);
 }
 
 void UpdateTest::Connect(Sim::CSimSettings settings) {

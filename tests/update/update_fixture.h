@@ -11,31 +11,13 @@
 
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
+#include "tests/support/progress_recorder.h"
+#include "tests/support/scaled_timings.h"
 #include "update/bin_resource.h"
 #include "update/port.h"
-#include "update/progress.h"
 #include "update/update_engine.h"
 
 namespace Drovik::Test {
-
-// Keeps every call, as "ShowMessage Freeing space...", "SetProgress 11", ...
-class CProgressRecorder : public IProgress {
- public:
-  void SetProgress(int percent) override;
-  void ShowMessage(const wxString& text) override;
-  void SetStatus(const wxString& text) override;
-  void SetVersionText(const wxString& text) override;
-  void EnableUpdate(bool enable) override;
-
-  std::vector<std::string> calls;
-  // The texts of ShowMessage and SetStatus, in order, as the window's status line
-  // shows them one after the other.
-  std::vector<std::string> texts;
-  std::vector<std::string> Messages() const;  // ShowMessage texts only
-  // The last progress value before the nth (from 0) ShowMessage of text.
-  int ProgressBefore(const std::string& text, int nth = 0) const;
-  int LastProgress() const;
-};
 
 // What the window is told, in order, in a whole update of a drum that starts
 // in its OS.
@@ -63,6 +45,8 @@ class UpdateTest : public testing::Test {
   CPort port_;
   std::unique_ptr<CUpdateEngine> engine_;
   std::vector<std::string> sent_;
+  // Last: the rest is made with the real constants and torn down after them.
+  const CScaledTimings timings_{20};
 };
 
 }  // namespace Drovik::Test

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "midi/driver/virtual_driver.h"
-#include "protocol/timing.h"
 #include "sim/virtual_drum.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/progress_recorder.h"
+#include "tests/support/scaled_timings.h"
 #include "tests/support/test_app.h"
 #include "tests/update/update_fixture.h"
 #include "update/bin_resource.h"
@@ -28,7 +29,6 @@ const char kTimeout[] = "ERROR: Timeout: No reply from drum. Please try again.";
 class VanishingDrumTest : public testing::Test {
  protected:
   void SetUp() override {
-    ScaleTimings(20);
     driver_ = std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
     Efra::MIDI::Driver::UseDriver(driver_);
   }
@@ -38,7 +38,6 @@ class VanishingDrumTest : public testing::Test {
     port_.SetStream(nullptr);
     drum_.reset();
     Efra::MIDI::Driver::UseDriver(nullptr);
-    ScaleTimings(1);
   }
 
   // Starts the drum, opens its ports through the connection and waits for
@@ -71,6 +70,8 @@ class VanishingDrumTest : public testing::Test {
   CPort port_;
   std::unique_ptr<CUpdateEngine> engine_;
   std::unique_ptr<CDrumConnection> connection_;
+  // Last: the rest is made with the real constants and torn down after them.
+  const CScaledTimings timings_{20};
 };
 
 // Gone for a moment at each restart, under the same name or another number:

@@ -16,6 +16,7 @@
 #include "tests/support/bytes.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/frames.h"
+#include "tests/support/scaled_timings.h"
 #include "tests/support/virtual_peer.h"
 
 namespace Efra::Protocol::UI {
@@ -326,8 +327,7 @@ TEST(UIProtocolText, ALongTextIsCutTo33Characters) {
 // Every constant shrinks a hundredfold, so the 20 s time-out takes 200 ms.
 class UIProtocolTimeoutTest : public testing::Test {
  protected:
-  void SetUp() override { Drovik::ScaleTimings(100); }
-  void TearDown() override { Drovik::ScaleTimings(1); }
+  const Drovik::Test::CScaledTimings timings_{100};
 };
 
 TEST_F(UIProtocolTimeoutTest, ARequestLeftUnansweredFailsTheClientAndTellsTheOwner) {
