@@ -1,24 +1,12 @@
 #include "midi/driver/driver_selection.h"
 
-#include <alsa/asoundlib.h>
-#include <jack/jack.h>
-
 #include <cstdlib>
 
 #include "midi/driver/rtmidi_driver.h"
+#include "midi/driver/rtmidi_probe.h"
 
 namespace Efra::MIDI::Driver {
 namespace {
-
-// Both libraries print their connection failures to stderr; we report our own.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-void QuietJack(const char*) {}
-
-void SilenceLibraries() {
-  snd_lib_error_set_handler(&QuietAlsa);
-  jack_set_error_function(&QuietJack);
-  jack_set_info_function(&QuietJack);
-}
 
 std::function<void(CVirtualDriver&)>& SimulatedDevices() {
   static std::function<void(CVirtualDriver&)> install;
@@ -48,30 +36,6 @@ void SetSimulatedDevices(std::function<void(CVirtualDriver&)> install) {
 
 bool UsesInProcessDevices() {
   return dynamic_cast<CVirtualDriver*>(&CurrentDriver()) != nullptr;
-}
-
-bool AlsaAvailable(std::string& why) {
-  SilenceLibraries();
-  snd_seq_t* seq = nullptr;
-  const int error = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, 0);
-  if (error < 0) {
-    why = std::string("the ALSA sequencer cannot be opened (") + snd_strerror(error) + ")";
-    return false;
-  }
-  snd_seq_close(seq);
-  return true;
-}
-
-bool JackAvailable(std::string& why) {
-  SilenceLibraries();
-  jack_status_t status;
-  jack_client_t* client = jack_client_open("drovik-probe", JackNoStartServer, &status);
-  if (client == nullptr) {
-    why = "no JACK server is running";
-    return false;
-  }
-  jack_client_close(client);
-  return true;
 }
 
 DriverChoice ChooseDriver(const std::string& api) {

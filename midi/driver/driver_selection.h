@@ -8,6 +8,8 @@
 #include <string>
 
 #include "midi/driver/midi_driver.h"
+// AlsaAvailable and JackAvailable, for programs that name a system themselves.
+#include "midi/driver/rtmidi_probe.h"
 #include "midi/driver/virtual_driver.h"
 
 namespace Efra::MIDI::Driver {
@@ -25,9 +27,5 @@ void SetSimulatedDevices(std::function<void(CVirtualDriver&)> install);
 // Whether the driver in use has only in-process devices ("sim", or one a test
 // put in), so that nothing sent through it can reach an instrument.
 bool UsesInProcessDevices();
-
-// Whether each MIDI system can be reached now; why not, when it cannot.
-bool AlsaAvailable(std::string& why);
-bool JackAvailable(std::string& why);
 
 }  // namespace Efra::MIDI::Driver

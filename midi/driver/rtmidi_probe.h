@@ -1,0 +1,14 @@
+// Whether each MIDI system the RtMidi backend can use is reachable now,
+// asked of the system itself so that a missing one is named before any port
+// is opened.
+#pragma once
+
+#include <string>
+
+namespace Efra::MIDI::Driver {
+
+// Whether each MIDI system can be reached now; why not, when it cannot.
+bool AlsaAvailable(std::string& why);
+bool JackAvailable(std::string& why);
+
+}  // namespace Efra::MIDI::Driver
