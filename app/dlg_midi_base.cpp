@@ -8,11 +8,10 @@
 
 #include "app/list_box_validator.h"
 #include "midi/driver/midi_driver.h"
+#include "midi/midi_settings.h"
 
 namespace Efra::MIDI {
 namespace {
-
-const char kDisabled[] = "<Disabled>";
 
 // A column: its title above its list, the list taking the height.
 wxListBox* AddColumn(wxWindow* parent, wxSizer* row, const wxString& title, wxWindowID id) {
@@ -60,7 +59,7 @@ void CDlgMIDIBase::CreateControls() {
 
 void CDlgMIDIBase::FillDeviceList(wxListBox* list, bool inputs) {
   list->Clear();
-  list->Append(kDisabled);
+  list->Append(Efra::MIDI::kDisabledPort);
   auto& driver = Driver::CurrentDriver();
   for (const std::string& name : inputs ? driver.InputNames() : driver.OutputNames()) {
     list->Append(wxString::FromUTF8(name));

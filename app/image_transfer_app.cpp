@@ -1,9 +1,10 @@
 #include "app/image_transfer_app.h"
 
 #include "app/image_transfer_frame.h"
-#include "app/settings_store.h"
 #include "firmware/resources.h"
 #include "firmware/stand_in_guard.h"
+#include "midi/product_names.h"
+#include "midi/settings_file.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CImageTransferApp, wxApp);
 
@@ -14,10 +15,10 @@ wxEND_EVENT_TABLE()
 
     bool CImageTransferApp::OnInit() {
   wxApp::OnInit();
-  SetVendorName("Tesmar");
-  const wxString name = wxString::Format("%s OS Update", "Vantor Drovik");
+  SetVendorName(Drovik::kVendorName);
+  const wxString name = Drovik::kProgramName;
   SetAppName(name);
-  Drovik::App::UseSettingsStore(GetAppName(), GetVendorName());
+  Efra::MIDI::UseSettingsFile(GetAppName(), GetVendorName());
   // A build for testing says so where a user looks before updating.
   wxString title = name;
   if (Drovik::Firmware::IsStandInImage()) {

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -20,16 +21,17 @@
 #include "midi/driver/midi_driver.h"
 #include "midi/midi_settings.h"
 #include "midi/port_names.h"
+#include "midi/product_names.h"
 #include "protocol/timing.h"
 #include "update/bin_resource.h"
 #include "update/drum_connection.h"
 #include "update/port.h"
+#include "update/trace_writer.h"
 #include "update/update_engine.h"
 
 namespace {
 
 constexpr int kBuild = 26;
-const char kProduct[] = "Vantor Drovik";
 
 }  // namespace
 
@@ -64,6 +66,7 @@ wxEND_EVENT_TABLE()
   SetIcons(Drovik::App::ProgramIcons());
 
   m_port = std::make_unique<CPort>();
+  FollowInTrace();
   m_setup = CMIDISetup::Instance();
   m_engine = std::make_unique<CUpdateEngine>(this, m_port.get());
   m_connection = std::make_unique<CDrumConnection>(*m_port, *m_engine);
@@ -76,7 +79,8 @@ wxEND_EVENT_TABLE()
   if (!m_engine->CheckImage(m_image->GetData(), m_image->GetSize()) || panel == nullptr) return;
 
   if (m_statusText != nullptr) {
-    m_statusText->SetLabel(wxString::Format("Please select the %s MIDI-ports.", kProduct));
+    m_statusText->SetLabel(
+        wxString::Format("Please select the %s MIDI-ports.", Drovik::kInstrumentName));
   }
   m_timer.SetOwner(this);
   m_timer.StartOnce(Drovik::Timings().portDialogFirstMs);
@@ -136,7 +140,7 @@ void CImageTransferFrame::EnableUpdate(bool enable) {
 }
 
 bool CImageTransferFrame::ConfirmQuit() {
-  return wxMessageBox("Update is in progress. Are you sure you want to quit?", "Vantor Update Tool",
+  return wxMessageBox("Update is in progress. Are you sure you want to quit?", Drovik::kToolTitle,
                       wxYES_NO, this) == wxYES;
 }
 
@@ -145,12 +149,28 @@ bool CImageTransferFrame::ConfirmStandIn() {
              "This program carries a stand-in OS image for testing, not the drum maker's "
              "OS.\n\nUpdating erases the drum's OS and writes this image in its place; "
              "the drum cannot run it.\n\nWrite the stand-in image to the drum?",
-             "Vantor Update Tool", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES;
+             Drovik::kToolTitle, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES;
 }
 
 // Stored ports the MIDI system lists, or lists again under other numbers, are
 // offered in the dialog; otherwise the drum is looked for first, once, and
 // offered when it answers.
+void CImageTransferFrame::FollowInTrace() {
+  const std::string path = Drovik::RequestedTracePath({});
+  if (path.empty()) return;
+  m_trace = std::make_unique<Drovik::CTraceWriter>(path);
+  if (!m_trace->IsOk()) {
+    wxLogWarning("Cannot write the trace to %s.", wxString::FromUTF8(path));
+    return;
+  }
+  Drovik::CTraceWriter* trace = m_trace.get();
+  m_port->SetTrace(
+      [trace](bool out, const uint8_t* frame, size_t size) { trace->Write(out, frame, size); });
+  m_port->SetStateTrace([trace](const char* machine, int number, const char* name) {
+    trace->WriteState(machine, number, name);
+  });
+}
+
 void CImageTransferFrame::OpenPorts() {
   if (m_probe != nullptr || StoredPortsListed()) return ChoosePorts();
   m_probe = std::make_unique<CDrumProbe>();

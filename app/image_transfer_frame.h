@@ -19,6 +19,9 @@ class CUpdateEngine;
 class wxButton;
 class wxGauge;
 class wxStaticText;
+namespace Drovik {
+class CTraceWriter;
+}
 
 class CImageTransferFrame : public wxDialog, public IProgress {
  public:
@@ -44,6 +47,8 @@ class CImageTransferFrame : public wxDialog, public IProgress {
   virtual bool ConfirmStandIn();
 
  private:
+  // Writes the wire trace where DROVIK_TRACE says, when it says so.
+  void FollowInTrace();
   void OpenPorts();
   void ChoosePorts();
   bool StoredPortsListed() const;
@@ -55,6 +60,7 @@ class CImageTransferFrame : public wxDialog, public IProgress {
   wxTimer m_timer;
   CMIDISetup* m_setup = nullptr;
   std::unique_ptr<CBinResource> m_image;
+  std::unique_ptr<Drovik::CTraceWriter> m_trace;  // outlives the port that writes to it
   std::unique_ptr<CPort> m_port;
   wxStaticText* m_statusText = nullptr;
   wxStaticText* m_versionText = nullptr;

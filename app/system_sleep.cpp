@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/sleep_inhibitor.h"
+#include "midi/product_names.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void OnBus(GObject*, GAsyncResult* result, gpointer data) {
   g_dbus_connection_call_with_unix_fd_list(
       bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
       "Inhibit",
-      g_variant_new("(ssss)", pending->what.c_str(), "Vantor Drovik OS Update",
+      g_variant_new("(ssss)", pending->what.c_str(), Drovik::kProgramName,
                     "Installing a new operating system into the drum", "block"),
       G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, &OnInhibit, data);
   g_object_unref(bus);

@@ -36,6 +36,11 @@ CHeadlessUpdate::CHeadlessUpdate(CConsoleProgress& console, CTraceWriter* trace,
     Touch();
     if (trace_ != nullptr) trace_->Write(out, frame, size);
   });
+  if (trace_ != nullptr) {
+    port_.SetStateTrace([this](const char* machine, int number, const char* name) {
+      trace_->WriteState(machine, number, name);
+    });
+  }
   watch_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Watch(); });
 }
 

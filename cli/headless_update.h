@@ -11,10 +11,10 @@
 
 #include "cli/console_progress.h"
 #include "cli/port_choice.h"
-#include "cli/trace_writer.h"
 #include "update/bin_resource.h"
 #include "update/drum_connection.h"
 #include "update/port.h"
+#include "update/trace_writer.h"
 #include "update/update_engine.h"
 
 namespace Drovik::Cli {

@@ -1,5 +1,7 @@
 #include "cli/port_choice.h"
 
+#include "midi/midi_settings.h"
+
 #include <algorithm>
 
 #include "midi/port_names.h"
@@ -7,15 +9,12 @@
 namespace Drovik::Cli {
 namespace {
 
-// The window saves this for a side the user switched off.
-const char kDisabled[] = "<Disabled>";
-
 // side: "input" or "output"; option: the one that names it.
 bool ChooseOne(const std::string& side, const std::string& option, const std::string& given,
                const std::string& saved, const std::vector<std::string>& names, std::string& chosen,
                std::string& error) {
   chosen = given.empty() ? saved : given;
-  if (chosen.empty() || chosen == kDisabled) {
+  if (chosen.empty() || chosen == Efra::MIDI::kDisabledPort) {
     error = "no MIDI " + side + " chosen: give " + option +
             " NAME (or choose the ports in the updater's window once)";
     return false;

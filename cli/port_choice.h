@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/saved_ports.h"
+#include "midi/settings_file.h"
 
 namespace Drovik::Cli {
+
+using Efra::MIDI::SavedPorts;
 
 struct PortChoice {
   std::string in;

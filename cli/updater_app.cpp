@@ -84,7 +84,7 @@ int CUpdaterApp::Update() {
   const std::vector<std::string> inputs = driver.InputNames(), outputs = driver.OutputNames();
   SavedPorts saved;
   if (options_.in.empty() || options_.out.empty()) {
-    saved = ReadSavedPorts(SavedSettingsPath(&ProcessEnvironment));
+    saved = Efra::MIDI::ReadSavedPorts(Efra::MIDI::SettingsFilePath(&ProcessEnvironment));
   }
   PortChoice ports;
   std::string error;
@@ -107,10 +107,10 @@ int CUpdaterApp::Update() {
     return 1;
   }
   std::unique_ptr<CTraceWriter> trace;
-  if (!options_.trace.empty()) {
-    trace = std::make_unique<CTraceWriter>(options_.trace);
+  if (const std::string path = RequestedTracePath(options_.trace); !path.empty()) {
+    trace = std::make_unique<CTraceWriter>(path);
     if (!trace->IsOk()) {
-      std::cerr << "drovik-update: cannot write the trace to " << options_.trace << std::endl;
+      std::cerr << "drovik-update: cannot write the trace to " << path << std::endl;
       return 1;
     }
   }

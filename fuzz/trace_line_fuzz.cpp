@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "cli/trace_writer.h"
+#include "update/trace_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input's size: a read past it is a finding.
   std::unique_ptr<uint8_t[]> frame(new uint8_t[size]);
   if (size > 0) std::memcpy(frame.get(), data, size);
-  const std::string line = Drovik::Cli::TraceLine(1.5, false, frame.get(), size);
+  const std::string line = Drovik::TraceLine(1.5, false, frame.get(), size);
   if (line.find('\n') != std::string::npos) __builtin_trap();
   return 0;
 }

@@ -9,10 +9,9 @@ namespace {
 //   /MIDI/In/Name, /MIDI/In/BufferCnt, /MIDI/In/BufferSize, /MIDI/Out/Name
 const char kInGroup[] = "/MIDI/In/";
 const char kOutGroup[] = "/MIDI/Out/";
-const char kNoName[] = "<no name>";
 
 std::string ReadName(wxConfigBase& store) {
-  return store.Read("Name", wxString(kNoName)).utf8_string();
+  return store.Read("Name", wxString(kNoPortName)).utf8_string();
 }
 
 }  // namespace

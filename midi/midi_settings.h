@@ -8,6 +8,11 @@ class wxConfigBase;
 
 namespace Efra::MIDI {
 
+// What the port dialog lists first, and saves, for a side switched off.
+constexpr const char kDisabledPort[] = "<Disabled>";
+// What a name that was never saved reads as.
+constexpr const char kNoPortName[] = "<no name>";
+
 struct CMIDISettings {
   std::string InName;
   std::string OutName;

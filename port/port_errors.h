@@ -14,6 +14,11 @@ enum PortError : uint32_t {
   kUnregisteredProtocol = 5,
   kSendFailed = 6,
   kUnknownMessage = 7,
+  // Reported by ports of other kinds while their device restarts or stands
+  // idle; the MIDI port never reports them, but a protocol must let them pass
+  // where a restart is expected.
+  kDeviceRestarting = 19,
+  kDeviceIdle = 21,
   kMidiError = 46,
   kNotOurMidiMessage = 47,
   kUnknownMidiMessage = 48,

@@ -19,7 +19,7 @@ class CPortMIDIBase : public CPortBase {
 
   uint32_t HeaderSize() const override { return kHeaderSize; }
   uint32_t TrailerSize() const override { return kTrailerSize; }
-  uint32_t PortType() const override { return 1; }  // MIDI SysEx
+  uint32_t PortType() const override { return kCodedPortType; }
   uint32_t MaxMessageSize() const override { return 0; }
 
   void DecodeBegin(CProtocolBase* protocol, CMsgBuffer& buffer, uint32_t type,

@@ -31,6 +31,19 @@ class CProtocolBase {
 
   // The port's operations, with this protocol as the first argument.
   int32_t Send(CMsgBuffer& buffer);
+  // Encodes the message into the send storage and sends it: every message a
+  // protocol sends goes out this way. The storage is its owner's, and must
+  // hold the port's largest frame.
+  template <class Message>
+  int32_t Transmit(Message&& message) {
+    CMsgBuffer buffer(sendStorage_, sendSize_ * 8);
+    message.Encode(buffer);
+    return Send(buffer);
+  }
+  void SetSendStorage(uint8_t* storage, uint32_t size) {
+    sendStorage_ = storage;
+    sendSize_ = size;
+  }
   void EncodeBegin(CMsgBuffer& buffer, uint32_t type, bool* coded);
   void EncodeEnd(CMsgBuffer& buffer);
   void DecodeBegin(CMsgBuffer& buffer, uint32_t type, CMsgHeader* header);
@@ -44,6 +57,8 @@ class CProtocolBase {
  private:
   uint32_t version_;
   CPortBase* port_;
+  uint8_t* sendStorage_ = nullptr;
+  uint32_t sendSize_ = 0;
 };
 
 // Sits in every empty registry slot, so that dispatch needs no test.

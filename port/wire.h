@@ -20,6 +20,10 @@ constexpr uint32_t kProtocolSlots = 16;
 
 constexpr uint8_t kDrumDevice = 0x1A;  // the application's port
 
+// What PortType() answers for a port that codes payloads into 7-bit bytes
+// (the MIDI SysEx port): such a port cannot see its device go away.
+constexpr uint32_t kCodedPortType = 1;
+
 constexpr uint32_t kITProtocol = 2;
 constexpr uint32_t kITVersion = 1;
 constexpr uint32_t kUIProtocol = 6;

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "midi/driver/virtual_driver.h"
+#include "midi/product_names.h"
 #include "sim/sim_instrument.h"
 
 namespace Drovik::Sim {
 
-constexpr const char* kSimulatorName = "Vantor Drovik Simulator";
+using Drovik::kSimulatorName;
 
 class CVirtualDrum : public Efra::MIDI::Driver::IVirtualEndpoint {
  public:

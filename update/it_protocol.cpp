@@ -1,3 +1,23 @@
+// The transfer, one request in flight at a time; lines in brackets only when
+// the drum has a display ("show" lines go out unanswered):
+//
+//   driver sends             drum answers       driver waits in
+//   [UI CQryInfo]            [UI CRpyInfo]      AwaitDisplay
+//   [UI CReqBegin]           [UI CAckBegin]     AwaitDisplay
+//   CQryInfo                 CRpyInfo           AwaitInfo
+//   [show "Erasing...", 0 %]
+//   for every section:
+//     when it is the first section, or code:
+//       CReqErase (per block)  CAckErase        AwaitErase    [show the erase progress]
+//       50 ms pause; [show "Receiving..."]
+//     CReqXfrBegin           CAckXfrBegin       AwaitXfrBegin
+//     CReqXfrData (per block) CAckXfrData       AwaitXfrData  [show the send progress]
+//     CReqXfrEnd             CAckXfrEnd         AwaitXfrEnd
+//   [UI CReqEnd]             [UI CAckEnd]       AwaitXfrEnd
+//   the owner hears ITProtocolFinished
+//
+// Anything else that arrives fails the transfer; so does a request that stays
+// unanswered for the transfer time-out.
 #include "update/it_protocol.h"
 
 #include <wx/utils.h>
@@ -6,6 +26,7 @@
 #include <cstring>
 
 #include "protocol/timing.h"
+#include "update/broken_state.h"
 
 using namespace Haln::Protocol::IT;
 
@@ -21,8 +42,6 @@ constexpr double kEraseDisplayDivisor = 3.3333333333333335;
 constexpr double kSendDisplayDivisor = 1.4285714285714286;
 constexpr double kSendDisplayStart = 30;
 
-// A port that codes payloads into 7-bit bytes.
-constexpr uint32_t kCodedPortType = 1;
 // The size of a data request's 32-bit length field: coded, ceil(32 / 7)
 // bytes; plain, 4.
 constexpr int64_t kCodedLengthSize = 5;
@@ -33,7 +52,7 @@ uint32_t BlockSizeOf(const Haln::Port::CPortBase& port) {
   const int64_t message = port.MaxMessageSize();
   const int64_t header = port.HeaderSize();
   const int64_t trailer = port.TrailerSize();
-  const int64_t size = port.PortType() == kCodedPortType
+  const int64_t size = port.PortType() == Haln::Port::kCodedPortType
                            ? (message - (header + kCodedLengthSize + trailer)) * 7 / 8
                            : message - (trailer + header + kPlainLengthSize);
   // A port too small for a single data byte would never get a section across:
@@ -56,10 +75,9 @@ CITProtocol::CITProtocol(CPort* port, IITFinish* owner, IProgress* progress, uin
       owner_(owner),
       port_(port),
       blockSize_(BlockSizeOf(*port)),
-      sendStorage_(sendStorage),
-      sendSize_(sendSize),
       display_(display),
       meter_(std::make_unique<CProgressMeter>(progress)) {
+  SetSendStorage(sendStorage, sendSize);
   blockStorage_ = std::make_unique<uint8_t[]>(blockSize_);
 }
 
@@ -84,7 +102,7 @@ bool CITProtocol::StartTransfer(const CImageHeader& image) {
     meter_->AddPhase(section.size);
   }
   if (display_) {
-    state_ = kAwaitDisplay;
+    SetState(kAwaitDisplay);
     // The old client goes first: unregistering empties the display's slot,
     // whoever holds it.
     displayClient_.reset();
@@ -104,17 +122,13 @@ void CITProtocol::OnInfoRecevied(bool, uint32_t count,
   for (uint32_t i = 0; items != nullptr && i < count; ++i) {
     if (items[i].kind == 0) displayText_ = true;
   }
-  if (state_ != kAwaitDisplay) {
-    return Fail(wxString::Format("Unexpected OnInfoRecevied. State seems broken (%d).", state_));
-  }
+  if (state_ != kAwaitDisplay) return Fail(BrokenStateText("OnInfoRecevied", state_));
   // A display that refuses to be opened does not hold the transfer up.
   if (displayClient_->Begin() != Efra::Protocol::UI::CUIProtocol::kOk) QueryMemory();
 }
 
 void CITProtocol::AfterUIBegin(bool) {
-  if (state_ != kAwaitDisplay) {
-    return Fail(wxString::Format("Unexpected AfterUIBegin. State seems broken (%d).", state_));
-  }
+  if (state_ != kAwaitDisplay) return Fail(BrokenStateText("AfterUIBegin", state_));
   QueryMemory();
 }
 
@@ -132,8 +146,8 @@ void CITProtocol::OnUIFailed() {
 
 void CITProtocol::QueryMemory() {
   CQryInfo message(this);
-  Transmit(message);
-  state_ = kAwaitInfo;
+  Request(message);
+  SetState(kAwaitInfo);
 }
 
 void CITProtocol::OnRpyInfo(const CRpyInfo& message) {
@@ -148,21 +162,13 @@ void CITProtocol::OnRpyInfo(const CRpyInfo& message) {
   // An image without a section has nothing to erase or send: it is all there.
   if (sections_->count == 0) {
     sections_->done = true;
-    state_ = kAwaitXfrEnd;
+    SetState(kAwaitXfrEnd);
     return Finish();
   }
-  if (display_ && displayText_) {
-    state_ = kShowEraseText;
-    displayClient_->SetText(kErasingText);
-    AfterUIText();
-  } else if (display_) {
-    state_ = kShowEraseStart;
-    displayClient_->SetProgress(0);
-    AfterUIProgress();
-  } else {
-    // The first section is erased whatever its memory.
-    StartErasing();
-  }
+  ShowText(kErasingText);
+  ShowProgress(0);
+  // The first section is erased whatever its memory.
+  StartErasing();
 }
 
 void CITProtocol::StartErasing() {
@@ -172,12 +178,12 @@ void CITProtocol::StartErasing() {
   SendErase(section.FirstEraseBlock(memory_.eraseBlockSize));
   progress_->ShowMessage("Freeing space...");
   meter_->Report(0);
-  state_ = kAwaitErase;
+  SetState(kAwaitErase);
 }
 
 void CITProtocol::NextEraseRequest() {
   SendErase(Current().FirstEraseBlock(memory_.eraseBlockSize) + erased_);
-  state_ = kAwaitErase;
+  SetState(kAwaitErase);
 }
 
 // Every request names the section's own memory: a data section erased as the
@@ -188,7 +194,7 @@ void CITProtocol::SendErase(uint32_t block) {
   message.memory = section.memory;
   message.index = static_cast<uint16_t>(section.index);
   message.block = block;
-  Transmit(message);
+  Request(message);
 }
 
 void CITProtocol::OnAckErase(const CAckErase& message) {
@@ -201,27 +207,16 @@ void CITProtocol::OnAckErase(const CAckErase& message) {
   if (erased_ < eraseCount_) {
     const uint32_t percent = static_cast<uint32_t>(uint64_t{erased_} * 100 / eraseCount_);
     meter_->Report(percent);
-    if (display_) {
-      state_ = kShowEraseProgress;
-      displayClient_->SetProgress(static_cast<uint32_t>(percent / kEraseDisplayDivisor));
-      AfterUIProgress();
-    } else {
-      NextEraseRequest();
-    }
-    return;
+    ShowProgress(static_cast<uint32_t>(percent / kEraseDisplayDivisor));
+    return NextEraseRequest();
   }
   meter_->Report(100);
   meter_->NextPhase();
   Current().ready = true;
   // The drum needs a moment after erasing before it takes data.
   wxMilliSleep(Drovik::Timings().erasePauseMs);
-  if (display_ && displayText_) {
-    state_ = kShowReceiveText;
-    displayClient_->SetText(kReceivingText);
-    AfterUIText();
-  } else {
-    NextStep();
-  }
+  ShowText(kReceivingText);
+  NextStep();
 }
 
 void CITProtocol::NextStep() {
@@ -240,19 +235,16 @@ void CITProtocol::Announce() {
   message.index = static_cast<uint16_t>(section.index);
   message.address = section.address;
   message.size = section.size;
-  Transmit(message);
-  state_ = kAwaitXfrBegin;
+  Request(message);
+  SetState(kAwaitXfrBegin);
 }
 
 void CITProtocol::OnAckXfrBegin(const CAckXfrBegin& message) {
   if (!Awaited(kAwaitXfrBegin, "CAckXfrBegin")) return;
   if (message.status != kStatusOk) return Fail("ERROR: Unable to initiate data transfer.");
-  state_ = kAwaitXfrData;
-  StartTimeout(Drovik::Timings().transferTimeoutMs);
+  SetState(kAwaitXfrData);
   // The first block goes out by the same path as every later one.
-  CAckXfrData first(this);
-  first.status = kStatusOk;
-  OnAckXfrData(first);
+  BlockAcknowledged();
 }
 
 void CITProtocol::OnAckXfrData(const CAckXfrData& message) {
@@ -261,18 +253,17 @@ void CITProtocol::OnAckXfrData(const CAckXfrData& message) {
     return Fail(wxString::Format("ERROR: The drum could not write the update (status %d).",
                                  message.status));
   }
+  BlockAcknowledged();
+}
+
+// The section's bar moves to what has been sent, and the next block goes.
+void CITProtocol::BlockAcknowledged() {
   const SectionInfo& section = Current();
   // Of a section without bytes there is nothing left to send.
   const double percent = section.size == 0 ? 100.0 : section.sent * 100.0 / section.size;
   meter_->Report(percent);
-  if (display_) {
-    state_ = kShowTransferProgress;
-    displayClient_->SetProgress(
-        static_cast<uint32_t>(percent / kSendDisplayDivisor + kSendDisplayStart));
-    AfterUIProgress();
-  } else {
-    NextDataBlock();
-  }
+  ShowProgress(static_cast<uint32_t>(percent / kSendDisplayDivisor + kSendDisplayStart));
+  NextDataBlock();
 }
 
 void CITProtocol::NextDataBlock() {
@@ -286,15 +277,15 @@ void CITProtocol::NextDataBlock() {
     CReqXfrData data(this);
     data.length = n;
     data.data = blockStorage_.get();
-    Transmit(data);
-    state_ = kAwaitXfrData;
+    Request(data);
+    SetState(kAwaitXfrData);
     return;
   }
   meter_->NextPhase();
   CReqXfrEnd end(this);
   end.checksum = static_cast<uint16_t>(section.sum);
-  Transmit(end);
-  state_ = kAwaitXfrEnd;
+  Request(end);
+  SetState(kAwaitXfrEnd);
 }
 
 void CITProtocol::OnAckXfrEnd(const CAckXfrEnd& message) {
@@ -316,25 +307,14 @@ void CITProtocol::Finish() {
   Report(sections_->done);
 }
 
-void CITProtocol::AfterUIText() {
-  switch (state_) {
-    case kShowEraseText:
-      state_ = kShowEraseStart;
-      displayClient_->SetProgress(0);
-      return AfterUIProgress();
-    case kShowReceiveText: return NextStep();
-    default:
-      return Fail(wxString::Format("Unexpected AfterUIText. State seems broken (%d).", state_));
-  }
+// The display's texts and values go out unanswered: the transfer goes on at
+// once. A display without a text item shows only the bar.
+void CITProtocol::ShowText(const char* text) {
+  if (display_ && displayText_) displayClient_->SetText(text);
 }
 
-void CITProtocol::AfterUIProgress() {
-  switch (state_) {
-    case kShowEraseStart: return StartErasing();
-    case kShowEraseProgress: return NextEraseRequest();
-    case kShowTransferProgress: return NextDataBlock();
-    default: return Fail("ERROR: Progress sending failed");
-  }
+void CITProtocol::ShowProgress(uint32_t percent) {
+  if (display_) displayClient_->SetProgress(percent);
 }
 
 // Nothing the driver sends asks for it: it is no answer to wait for.
@@ -350,10 +330,9 @@ void CITProtocol::OnError(uint32_t code) {
       wxString::Format("CITProtocol::OnError %d (%s)", static_cast<int>(code), GetErrorText(code)));
 }
 
-void CITProtocol::Transmit(Haln::Port::CMsgBase& message) {
-  Haln::Port::CMsgBuffer buffer(sendStorage_, sendSize_ * 8);
-  message.Encode(buffer);
-  Send(buffer);
+// Every request is answered within the transfer time-out, or the transfer fails.
+void CITProtocol::Request(Haln::Port::CMsgBase& message) {
+  Transmit(message);
   StartTimeout(Drovik::Timings().transferTimeoutMs);
 }
 
@@ -364,8 +343,28 @@ bool CITProtocol::Awaited(int32_t awaiting, const char* reply) {
   }
   // Once the owner has the whole image, a stray answer changes nothing.
   if (reported_ && sections_->done) return false;
-  Fail(wxString::Format("Unexpected %s message. State seems broken (%d).", reply, state_));
+  Fail(UnexpectedMessageText(reply, state_));
   return false;
+}
+
+const char* CITProtocol::StateName(int32_t state) {
+  switch (state) {
+    case kCreated: return "Created";
+    case kFailed: return "Failed";
+    case kAwaitInfo: return "AwaitInfo";
+    case kAwaitErase: return "AwaitErase";
+    case kAwaitDisplay: return "AwaitDisplay";
+    case kAwaitXfrBegin: return "AwaitXfrBegin";
+    case kAwaitXfrData: return "AwaitXfrData";
+    case kAwaitXfrEnd: return "AwaitXfrEnd";
+    default: return "?";
+  }
+}
+
+void CITProtocol::SetState(int32_t state) {
+  if (state == state_) return;
+  state_ = state;
+  port_->TraceState("driver", state, StateName(state));
 }
 
 // The owner hears of the end once: the first word, success or failure, stands.
@@ -377,7 +376,7 @@ void CITProtocol::Report(bool done) {
 
 void CITProtocol::Fail(const wxString& text) {
   progress_->ShowMessage(text);
-  state_ = kFailed;
+  SetState(kFailed);
   StopTimeout();
   Report(false);
 }

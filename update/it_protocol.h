@@ -22,21 +22,18 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
                     public Efra::Protocol::UI::IUIFinish,
                     public Efra::Port::CTimeoutHandler {
  public:
-  // The numbers are what "State seems broken" messages show.
+  // The numbers are what "State seems broken" messages show. The driver
+  // only ever rests where it waits for an answer (the display's texts and
+  // values go out unanswered).
   enum State : int32_t {
     kCreated = 0,
     kFailed = 2,  // final: nothing more is sent
-    kShowEraseText = 5,
-    kShowEraseStart = 6,
-    kShowEraseProgress = 7,
-    kShowReceiveText = 8,
     kAwaitInfo = 9,
     kAwaitErase = 10,
     kAwaitDisplay = 11,
     kAwaitXfrBegin = 12,
     kAwaitXfrData = 14,
     kAwaitXfrEnd = 15,  // also where a finished transfer rests
-    kShowTransferProgress = 16,
   };
 
   static constexpr uint32_t kMaxBlockSize = 65536;
@@ -53,6 +50,8 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   bool StartTransfer(const CImageHeader& image);
 
   int32_t GetState() const { return state_; }
+  // "AwaitErase", ...: the state's name without its k.
+  static const char* StateName(int32_t state);
   // The most data bytes one data request carries.
   uint32_t GetBlockSize() const { return blockSize_; }
   // Null before StartTransfer.
@@ -92,7 +91,10 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   void OnTimeout() override;
 
  private:
-  void Transmit(Haln::Port::CMsgBase& message);
+  // Sends a request and waits for its answer under the transfer time-out.
+  void Request(Haln::Port::CMsgBase& message);
+  // Every state change goes through here, so that a trace sees it.
+  void SetState(int32_t state);
   // True for the reply awaited in this state, whose arrival ends the wait;
   // any other fails the transfer (reply names it in the text).
   bool Awaited(int32_t awaiting, const char* reply);
@@ -106,12 +108,11 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   void SendErase(uint32_t block);
   void NextStep();
   void Announce();
+  void BlockAcknowledged();
   void NextDataBlock();
   void Finish();
-  // The display client sends texts and progress values unanswered: these go
-  // on at once.
-  void AfterUIText();
-  void AfterUIProgress();
+  void ShowText(const char* text);
+  void ShowProgress(uint32_t percent);
 
   SectionInfo& Current() { return sections_->Current(); }
 
@@ -124,8 +125,6 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   std::unique_ptr<Efra::Protocol::UI::CUIProtocol> displayClient_;
   std::unique_ptr<uint8_t[]> blockStorage_;
   uint32_t blockSize_;
-  uint8_t* sendStorage_;
-  uint32_t sendSize_;
   bool display_;
   bool displayText_ = false;
   Haln::Protocol::IT::CMemoryEntry memory_;  // only its eraseBlockSize is used

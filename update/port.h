@@ -20,6 +20,8 @@ class CPort : public Efra::Port::CPortMIDI {
   // Sees every frame sent (out true) and every SysEx message received, as
   // bytes, before the port acts on it.
   using Trace = std::function<void(bool out, const uint8_t* data, size_t size)>;
+  // Sees every state the engine ("engine") or the driver ("driver") enters.
+  using StateTrace = std::function<void(const char* machine, int number, const char* name)>;
 
   CPort() : CPortMIDI(kDevice) {}
   // Deletes the stream before the port itself goes.
@@ -32,6 +34,10 @@ class CPort : public Efra::Port::CPortMIDI {
   const CDevice& GetDevice() const { return device_; }
 
   void SetTrace(Trace trace) { trace_ = std::move(trace); }
+  void SetStateTrace(StateTrace trace) { stateTrace_ = std::move(trace); }
+  void TraceState(const char* machine, int number, const char* name) const {
+    if (stateTrace_) stateTrace_(machine, number, name);
+  }
   int32_t Send(Haln::Port::CProtocolBase* protocol, Haln::Port::CMsgBuffer& buffer) override;
 
  protected:
@@ -41,4 +47,5 @@ class CPort : public Efra::Port::CPortMIDI {
   std::unique_ptr<Efra::MIDI::CStream> stream_;
   CDevice device_;
   Trace trace_;
+  StateTrace stateTrace_;
 };

@@ -1,6 +1,8 @@
 #include "update/update_engine.h"
 
+#include "port/port_errors.h"
 #include "protocol/timing.h"
+#include "update/broken_state.h"
 #include "update/it_protocol.h"
 #include "update/update_finished.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 // Codes that a restarting or idle drum may cause without anything being wrong.
 bool Harmless(uint32_t code) {
-  return code == 19 || code == 21;
+  return code == Haln::Port::kDeviceRestarting || code == Haln::Port::kDeviceIdle;
 }
 
 }  // namespace
@@ -20,7 +22,7 @@ CUpdateEngine::CUpdateEngine(IProgress* progress, CPort* port)
     : CCtrlBase(port), progress_(progress), port_(port) {
   rebootClock_.Start();
   port_->Register(this);
-  state_ = kIdle;
+  SetState(kIdle);
 }
 
 // The driver unregisters itself and deletes its display client; the timer
@@ -45,18 +47,13 @@ bool CUpdateEngine::Prepare() {
   if (!port_->IsConnected()) return false;
   sendSize_ = port_->MaxMessageSize();
   sendStorage_ = std::make_unique<uint8_t[]>(sendSize_);
+  SetSendStorage(sendStorage_.get(), sendSize_);
   return true;
 }
 
-void CUpdateEngine::SendMessage(Haln::Port::CMsgBase& message) {
-  Haln::Port::CMsgBuffer buffer(sendStorage_.get(), sendSize_ * 8);
-  message.Encode(buffer);
-  Send(buffer);
-}
-
 void CUpdateEngine::Ask(int state, Haln::Port::CMsgBase&& query) {
-  SendMessage(query);
-  state_ = state;
+  Transmit(query);
+  SetState(state);
   StartTimeout(Timings().controlTimeoutMs);
 }
 
@@ -65,12 +62,37 @@ void CUpdateEngine::Fail(const wxString& text) {
   Failed();
 }
 
+const char* CUpdateEngine::StateName(int state) {
+  switch (state) {
+    case kIdle: return "Idle";
+    case kFailed: return "Failed";
+    case kQueryBootVersion: return "QueryBootVersion";
+    case kQueryOSVersion: return "QueryOSVersion";
+    case kCheckUpdateMode: return "CheckUpdateMode";
+    case kRebootingToUpdate: return "RebootingToUpdate";
+    case kRebootRequested: return "RebootRequested";
+    case kQueryProtocols: return "QueryProtocols";
+    case kCreatingDriver: return "CreatingDriver";
+    case kTransferring: return "Transferring";
+    case kVerifyOS: return "VerifyOS";
+    case kRestarting: return "Restarting";
+    case kWaitingForOS: return "WaitingForOS";
+    default: return "?";
+  }
+}
+
+void CUpdateEngine::SetState(int state) {
+  if (state == state_) return;
+  state_ = state;
+  port_->TraceState("engine", state, StateName(state));
+}
+
 // Whoever shows the update hears of its failure once, as of its success.
 void CUpdateEngine::Failed() {
   StopTimeout();
   pausing_ = false;
   if (state_ == kFailed) return;
-  state_ = kFailed;
+  SetState(kFailed);
   UpdateFailed();
 }
 
@@ -131,12 +153,12 @@ void CUpdateEngine::DeviceDisconnected() {
       return;
     case kRebootRequested:
       progress_->ShowMessage("Rebooting to update mode...");
-      state_ = kRebootingToUpdate;
+      SetState(kRebootingToUpdate);
       if (WatchesDisconnects()) Pause();
       return;
     case kRestarting:
       progress_->ShowMessage("Waiting for reboot to complete...");
-      state_ = kWaitingForOS;
+      SetState(kWaitingForOS);
       restartClock_ = true;
       if (WatchesDisconnects()) Pause();
       return;
@@ -157,11 +179,11 @@ void CUpdateEngine::OnDeviceGone() {
     case kCheckUpdateMode:
       if (rebootAttempts_ == 0) break;
       StopTimeout();
-      state_ = kRebootingToUpdate;
+      SetState(kRebootingToUpdate);
       return AwaitReturn();
     case kVerifyOS:
       StopTimeout();
-      state_ = kWaitingForOS;
+      SetState(kWaitingForOS);
       return AwaitReturn();
     case kTransferring:
       // Nothing the driver waits for can come any more.
@@ -205,7 +227,7 @@ void CUpdateEngine::OnRpyVersionSpec(const CRpyVersionSpec& message) {
     } else {
       progress_->SetStatus("Connected, but unable to get boot version and build.");
     }
-    state_ = kIdle;
+    SetState(kIdle);
     progress_->EnableUpdate(true);
     if (osVersion_ != 0xFFFF && osBuild_ != 0xFFFF) {
       progress_->SetStatus(
@@ -241,12 +263,11 @@ void CUpdateEngine::OnRpyVersion(const CRpyVersion& message) {
     // The question before the pause, answered late: it is the answer.
     case kWaitingForOS:
       if (osAsked_) {
-        state_ = kVerifyOS;
+        SetState(kVerifyOS);
         return VerifyOS(message);
       }
       [[fallthrough]];
-    default:
-      Fail(wxString::Format("Unexpected CRpyVersion message. State seems broken (%d).", state_));
+    default: Fail(UnexpectedMessageText("CRpyVersion", state_));
   }
 }
 
@@ -255,46 +276,44 @@ void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {
   if (rebootAttempts_ != 0) {
     return Fail("ERROR: Synth is still not in update mode after reboot.");
   }
-  SendMessage(CReqReboot(this, kModeUpdate));
+  Transmit(CReqReboot(this, kModeUpdate));
   rebootRequested_.Start();
   ++rebootAttempts_;
-  state_ = kRebootRequested;
+  SetState(kRebootRequested);
   if (WatchesDisconnects()) OnDisconnect();
 }
 
 void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
   StopTimeout();
   if (state_ != kQueryProtocols) {
-    return Fail(
-        wxString::Format("Unexpected CRpyProtocol message. State seems broken (%d).", state_));
+    return Fail(UnexpectedMessageText("CRpyProtocol", state_));
   }
   if (!message.HasProtocol(Haln::Port::kITProtocol)) {
     return Fail("ERROR: Instrument does not support IT-protocol.");
   }
   display_ = message.HasProtocol(Haln::Port::kUIProtocol) &&
              message.GetVersion(Haln::Port::kUIProtocol) == Haln::Port::kUIVersion;
-  state_ = kCreatingDriver;
+  SetState(kCreatingDriver);
   rebootAttempts_ = 0;
   driver_.reset();
   driver_ = std::make_unique<CITProtocol>(port_, this, progress_, sendStorage_.get(), sendSize_,
                                           display_);
   port_->Register(driver_.get());
-  state_ = kTransferring;
+  SetState(kTransferring);
   if (action_ == kInstallImage) driver_->StartTransfer(*image_);
 }
 
 void CUpdateEngine::ITProtocolFinished(bool done) {
   if (state_ != kTransferring) {
-    return Fail(
-        wxString::Format("Unexpected ITProtocolFinished. State seems broken (%d).", state_));
+    return Fail(BrokenStateText("ITProtocolFinished", state_));
   }
   // The driver has said why already.
   if (!done) return Failed();
   progress_->ShowMessage("Restarting...");
-  SendMessage(CReqReboot(this, kModeNormal));
+  Transmit(CReqReboot(this, kModeNormal));
   rebootRequested_.Start();
   osAsked_ = false;
-  state_ = kRestarting;
+  SetState(kRestarting);
   if (WatchesDisconnects()) OnDisconnect();
 }
 
@@ -308,7 +327,7 @@ void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
   }
   progress_->ShowMessage("Update completed successfully.");
   progress_->SetProgress(100);
-  state_ = kIdle;
+  SetState(kIdle);
   verified_ = true;
   UpdateFinished();
 }
@@ -316,9 +335,9 @@ void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
 void CUpdateEngine::CodeSectionStarted(uint32_t value) {
   CReqBoot boot(this);
   boot.value = value;
-  SendMessage(boot);
+  Transmit(boot);
   progress_->ShowMessage("BIN-file code section started.");
-  state_ = kIdle;
+  SetState(kIdle);
 }
 
 // After the final reboot the drum may take a while: ask again while the
@@ -330,7 +349,7 @@ void CUpdateEngine::OnTimeout() {
   }
   if (state_ == kVerifyOS && rebootClock_.Time() <= Timings().rebootWindowMs) {
     progress_->ShowMessage("Waiting for reboot to complete...");
-    state_ = kWaitingForOS;
+    SetState(kWaitingForOS);
     if (WatchesDisconnects()) Pause();
     return;
   }

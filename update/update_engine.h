@@ -52,6 +52,8 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   // False only in Idle and Failed.
   bool IsBusy() const { return state_ != kIdle && state_ != kFailed; }
   int GetState() const { return state_; }
+  // "Idle", "CheckUpdateMode", ...: the state's name without its k.
+  static const char* StateName(int state);
 
   // "v1.24"; an odd version adds its build: "v1.25, build 7".
   static wxString FormatVersion(uint16_t version, uint16_t build);
@@ -90,8 +92,8 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
 
  private:
   bool Prepare();
-  void SendMessage(Haln::Port::CMsgBase&& message) { SendMessage(message); }
-  void SendMessage(Haln::Port::CMsgBase& message);
+  // Every state change goes through here, so that a trace sees it.
+  void SetState(int state);
   // Sends a question and waits for its reply in state, under the control time-out.
   void Ask(int state, Haln::Port::CMsgBase&& query);
   void CheckUpdateMode(const Haln::Protocol::Ctrl::CRpyVersion& message);
@@ -101,7 +103,7 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   void Pause();
   void AfterPause();
   void AwaitReturn();
-  bool WatchesDisconnects() const { return port_->PortType() == 1; }
+  bool WatchesDisconnects() const { return port_->PortType() == Haln::Port::kCodedPortType; }
   const char* DeviceName() const { return port_->GetDevice().GetName(); }
 
   int action_ = 0;

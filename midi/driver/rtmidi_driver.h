@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "midi/driver/midi_driver.h"
+#include "midi/product_names.h"
 
 namespace Efra::MIDI::Driver {
 
@@ -14,7 +15,7 @@ enum class ServerApi { Alsa, Jack };
 
 struct RtMidiOptions {
   ServerApi api = ServerApi::Alsa;
-  std::string clientName = "Vantor Drovik OS Update";
+  std::string clientName = Drovik::kProgramName;
   // When set, both device lists end with a device of this name, whose opening
   // publishes a port of that name for other programs to connect to.
   std::string publishedName;

@@ -7,7 +7,6 @@
 namespace Efra::Protocol::UI {
 
 using Haln::Port::CMsgBase;
-using Haln::Port::CMsgBuffer;
 using namespace Haln::Protocol::UI;
 
 CUIProtocol::CUIProtocol(Haln::Port::CPortBase* port, IUIFinish* owner)
@@ -15,6 +14,7 @@ CUIProtocol::CUIProtocol(Haln::Port::CPortBase* port, IUIFinish* owner)
       storage_(std::make_unique<uint8_t[]>(kStorageSize)),
       owner_(owner),
       port_(port) {
+  SetSendStorage(storage_.get(), kStorageSize);
   port_->Register(this);
 }
 
@@ -119,12 +119,6 @@ void CUIProtocol::Failed() {
   if (state_ == kFailed) return;
   state_ = kFailed;
   owner_->OnUIFailed();
-}
-
-void CUIProtocol::Transmit(CMsgBase& message) {
-  CMsgBuffer buffer(storage_.get(), storageSize_ * 8);
-  message.Encode(buffer);
-  Send(buffer);
 }
 
 uint32_t CUIProtocol::Request(CMsgBase& message, State awaiting) {

@@ -66,7 +66,6 @@ class CUIProtocol : public Haln::Protocol::UI::CUIBase, public Efra::Port::CTime
  private:
   static constexpr uint32_t kStorageSize = 4096;
 
-  void Transmit(Haln::Port::CMsgBase& message);
   uint32_t Request(Haln::Port::CMsgBase& message, State awaiting);
   // Only the awaited answer ends the wait: any other leaves the time-out
   // running, so that a lost answer is still noticed.
@@ -74,7 +73,6 @@ class CUIProtocol : public Haln::Protocol::UI::CUIBase, public Efra::Port::CTime
   void Failed();
 
   std::unique_ptr<uint8_t[]> storage_;
-  uint32_t storageSize_ = kStorageSize;
   IUIFinish* owner_;
   Haln::Port::CPortBase* port_;
   State state_ = kReady;

@@ -12,10 +12,14 @@
 #include <fstream>
 #include <map>
 
-#include "cli/saved_ports.h"
+#include "midi/settings_file.h"
 
 namespace Drovik::Cli {
 namespace {
+
+using Efra::MIDI::Environment;
+using Efra::MIDI::ReadSavedPorts;
+using Efra::MIDI::SettingsFilePath;
 
 const std::vector<std::string> kInputs = {"Midi Through:0", "Drum In", "Drum In 2"};
 const std::vector<std::string> kOutputs = {"Midi Through:0", "Drum Out"};
@@ -137,7 +141,7 @@ TEST(SavedPorts, LivesWhereTheWindowKeepsItsSettings) {
       const auto found = c.env.find(name);
       return found == c.env.end() ? nullptr : found->second.c_str();
     };
-    EXPECT_EQ(SavedSettingsPath(environment), c.path);
+    EXPECT_EQ(SettingsFilePath(environment), c.path);
   }
 }
 

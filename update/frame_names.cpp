@@ -1,4 +1,4 @@
-#include "cli/frame_names.h"
+#include "update/frame_names.h"
 
 #include "port/crc16.h"
 #include "port/wire.h"
@@ -6,7 +6,7 @@
 #include "protocol/it/it_messages.h"
 #include "protocol/ui/ui_messages.h"
 
-namespace Drovik::Cli {
+namespace Drovik {
 namespace {
 
 using namespace Haln::Port;
@@ -83,4 +83,4 @@ std::string FrameName(const uint8_t* frame, size_t size, uint8_t device) {
   return MessageOf(frame[4], frame[6]);
 }
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Drovik::Cli {
+namespace Drovik {
 
 // Checks the frame as the port of the given device number does, in the same
 // order: "too short", "not ours" (another maker), "other device", "bad
@@ -14,4 +14,4 @@ namespace Drovik::Cli {
 // when they name none.
 std::string FrameName(const uint8_t* frame, size_t size, uint8_t device);
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik

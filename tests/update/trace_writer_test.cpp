@@ -1,5 +1,5 @@
 // The wire trace: one line per frame, and what each frame is.
-#include "cli/trace_writer.h"
+#include "update/trace_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <fstream>
 #include <regex>
 
-#include "cli/frame_names.h"
 #include "tests/support/bytes.h"
+#include "update/frame_names.h"
 
-namespace Drovik::Cli {
+namespace Drovik {
 namespace {
 
 using Test::Bytes;
@@ -58,6 +58,11 @@ TEST(TraceLine, GivesTimeDirectionBytesAndName) {
             "7.000 < F0 41 10 42 12 40 00 2B F7  not ours");
 }
 
+TEST(StateLine, GivesTimeAndTheStateAMachineEntered) {
+  EXPECT_EQ(StateLine(12.5, "driver", 10, "AwaitErase"), "12.500 = driver state 10 AwaitErase");
+  EXPECT_EQ(StateLine(0, "engine", 12, "Transferring"), "0.000 = engine state 12 Transferring");
+}
+
 TEST(TraceWriter, WritesALinePerFrameInTheOrderSeen) {
   const std::string path = "/tmp/drovik-trace-" + std::to_string(getpid()) + ".txt";
   const std::vector<uint8_t> query = Bytes("F0 33 7F 1A 07 00 06 00 62 F7");
@@ -83,9 +88,28 @@ TEST(TraceWriter, WritesALinePerFrameInTheOrderSeen) {
   std::remove(path.c_str());
 }
 
+TEST(TraceWriter, WritesStateChangesBetweenTheFrames) {
+  const std::string path = "/tmp/drovik-state-trace-" + std::to_string(getpid()) + ".txt";
+  const std::vector<uint8_t> query = Bytes("F0 33 7F 1A 07 00 00 58 F7");
+  {
+    CTraceWriter trace(path);
+    trace.Write(true, query.data(), query.size());
+    trace.WriteState("engine", 7, "CheckUpdateMode");
+    trace.Write(true, query.data(), query.size());
+  }
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(
+      std::regex_match(lines[1], std::regex(R"(\d+\.\d{3} = engine state 7 CheckUpdateMode)")))
+      << lines[1];
+  std::remove(path.c_str());
+}
+
 TEST(TraceWriter, SaysWhenTheFileCannotBeWritten) {
   EXPECT_FALSE(CTraceWriter("/nonexistent/trace.txt").IsOk());
 }
 
 }  // namespace
-}  // namespace Drovik::Cli
+}  // namespace Drovik
