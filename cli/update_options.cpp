@@ -4,6 +4,7 @@
 
 #include "firmware/stand_in_guard.h"
 #include "protocol/timing.h"
+#include "sim/sim_options.h"
 #include "sim/virtual_drum.h"
 
 namespace Drovik::Cli {
@@ -48,23 +49,56 @@ const char kUsage[] =
 
 namespace {
 
-// "--in NAME" and "--in=NAME"; advances i past a separate value.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& option,
-               std::string& value, std::string& error) {
-  const std::string& arg = args[i];
-  if (arg.size() > option.size() && arg[option.size()] == '=') {
-    value = arg.substr(option.size() + 1);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  } else {
-    value.clear();
+// What the command line asks for beyond the options' own fields.
+struct CAsked {
+  bool help = false, version = false, list = false, find = false;
+  bool simulate = false, allowStandIn = false;
+  bool ports = false;  // --in or --out
+};
+
+struct CUpdateOption {
+  const char* spelling;
+  std::string CUpdateOptions::*value;  // where the value goes; null for a switch
+  bool CAsked::*asked;                 // what giving it asks for; null for nothing more
+};
+
+const CUpdateOption kOptions[] = {
+    {"--in", &CUpdateOptions::in, &CAsked::ports},
+    {"--out", &CUpdateOptions::out, &CAsked::ports},
+    {"--simulate", nullptr, &CAsked::simulate},
+    {"--trace", &CUpdateOptions::trace, nullptr},
+    {"--allow-stand-in", nullptr, &CAsked::allowStandIn},
+    {"--list", nullptr, &CAsked::list},
+    {"--find", nullptr, &CAsked::find},
+    {"--help", nullptr, &CAsked::help},
+    {"-h", nullptr, &CAsked::help},
+    {"--version", nullptr, &CAsked::version},
+};
+
+// Takes what the command line gave, in order; false at the first value
+// that is missing.
+bool Take(const std::vector<CFoundOption>& found, CUpdateOptions& options, CAsked& asked,
+          std::string& error) {
+  for (const CFoundOption& given : found) {
+    const CUpdateOption& option = kOptions[given.declared];
+    if (option.value != nullptr) {
+      if (given.value.empty()) {
+        error = std::string(option.spelling) + " needs a value";
+        return false;
+      }
+      options.*option.value = given.value;
+    }
+    if (option.asked != nullptr) asked.*option.asked = true;
   }
-  if (value.empty()) error = option + " needs a value";
-  return !value.empty();
+  return true;
 }
 
-bool IsOption(const std::string& arg, const std::string& option) {
-  return arg == option || arg.rfind(option + "=", 0) == 0;
+// An option that takes a value, last with none; or no option at all.
+std::string Refusal(const std::string& arg) {
+  for (const CUpdateOption& option : kOptions) {
+    if (option.value != nullptr && arg == option.spelling) return arg + " needs a value";
+  }
+  return (arg.rfind('-', 0) == 0 ? "unknown option: " : "unexpected argument: ") + arg;
 }
 
 bool ParseAllowStandIn(const char* text, bool& allow, std::string& error) {
@@ -92,36 +126,21 @@ const char* ProcessEnvironment(const char* name) {
 bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment& environment,
                         CUpdateOptions& options, std::string& error) {
   options = CUpdateOptions();
-  bool portsGiven = false;
-  bool help = false, version = false, list = false, find = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-    } else if (arg == "--version") {
-      version = true;
-    } else if (arg == "--list") {
-      list = true;
-    } else if (arg == "--find") {
-      find = true;
-    } else if (arg == "--simulate") {
-      options.simulate = true;
-    } else if (arg == "--allow-stand-in") {
-      options.allowStandIn = true;
-    } else if (IsOption(arg, "--in")) {
-      if (!TakeValue(args, i, "--in", options.in, error)) return false;
-      portsGiven = true;
-    } else if (IsOption(arg, "--out")) {
-      if (!TakeValue(args, i, "--out", options.out, error)) return false;
-      portsGiven = true;
-    } else if (IsOption(arg, "--trace")) {
-      if (!TakeValue(args, i, "--trace", options.trace, error)) return false;
-    } else {
-      error = (arg.rfind('-', 0) == 0 ? "unknown option: " : "unexpected argument: ") + arg;
-      return false;
-    }
+  std::vector<COptionSyntax> declared;
+  for (const CUpdateOption& option : kOptions) {
+    declared.push_back({option.spelling, option.value != nullptr});
   }
-  if (options.simulate && portsGiven) {
+  std::vector<CFoundOption> found;
+  const size_t stop = ParseDeclaredOptions(declared, ValueForm::kNextOrJoined, args, found);
+  CAsked asked;
+  if (!Take(found, options, asked, error)) return false;
+  if (stop < args.size()) {
+    error = Refusal(args[stop]);
+    return false;
+  }
+  options.simulate = asked.simulate;
+  options.allowStandIn = asked.allowStandIn;
+  if (options.simulate && asked.ports) {
     error = "--simulate chooses its own ports; leave out --in and --out";
     return false;
   }
@@ -136,11 +155,11 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
     Default(options.in, environment, "DROVIK_MIDI_IN");
     Default(options.out, environment, "DROVIK_MIDI_OUT");
   }
-  options.action = help      ? Action::kHelp
-                   : version ? Action::kVersion
-                   : list    ? Action::kList
-                   : find    ? Action::kFind
-                             : Action::kUpdate;
+  options.action = asked.help      ? Action::kHelp
+                   : asked.version ? Action::kVersion
+                   : asked.list    ? Action::kList
+                   : asked.find    ? Action::kFind
+                                   : Action::kUpdate;
   return true;
 }
 

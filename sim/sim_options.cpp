@@ -1,7 +1,106 @@
 #include "sim/sim_options.h"
 
+#include <wx/cmdline.h>
+#include <wx/msgout.h>
+#include <wx/strconv.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
+
+namespace Drovik {
+namespace {
+
+// The toolkit's parser prints its complaints; the programs word their own.
+class CSilentOutput final : public wxMessageOutput {
+ public:
+  CSilentOutput() : previous_(wxMessageOutput::Set(this)) {}
+  ~CSilentOutput() override { wxMessageOutput::Set(previous_); }
+  CSilentOutput(const CSilentOutput&) = delete;
+  CSilentOutput& operator=(const CSilentOutput&) = delete;
+  void Output(const wxString&) override {}
+
+ private:
+  wxMessageOutput* const previous_;
+};
+
+// The toolkit reads arguments as text. A character a byte keeps every byte
+// of a port's or a file's name as it came, whatever the locale; the options'
+// own names are plain ASCII either way.
+void GiveArguments(wxCmdLineParser& parser, const std::vector<std::string>& args) {
+  std::vector<wxString> words{wxString()};  // where the program's own name would be
+  for (const std::string& arg : args) words.emplace_back(arg.data(), wxConvISO8859_1, arg.size());
+  std::vector<const wchar_t*> texts;
+  for (const wxString& word : words) texts.push_back(word.wc_str());
+  wxCmdLineArgsArray argv;
+  argv.Init(static_cast<int>(texts.size()), texts.data());
+  parser.SetCmdLine(static_cast<int>(texts.size()), argv);  // a copy
+}
+
+void Declare(wxCmdLineParser& parser, const COptionSyntax& option) {
+  const bool isLong = option.spelling[1] == '-';
+  const wxString name = option.spelling + (isLong ? 2 : 1);
+  const wxString shortName = isLong ? wxString() : name;
+  const wxString longName = isLong ? name : wxString();
+  if (option.takesValue) {
+    parser.AddOption(shortName, longName, wxString(), wxCMD_LINE_VAL_STRING,
+                     wxCMD_LINE_NEEDS_SEPARATOR);
+  } else {
+    parser.AddSwitch(shortName, longName);
+  }
+}
+
+// How many arguments an option took when typed as declared; 0 for the forms
+// the toolkit takes and our programs never have: "--in:NAME", "-hh", an
+// option after "--".
+size_t Taken(const std::string& arg, const COptionSyntax& option, ValueForm form) {
+  if (arg == option.spelling) return option.takesValue ? 2 : 1;
+  const bool joined = option.takesValue && form == ValueForm::kNextOrJoined &&
+                      arg.rfind(std::string(option.spelling) + "=", 0) == 0;
+  return joined ? 1 : 0;
+}
+
+}  // namespace
+
+size_t ParseDeclaredOptions(const std::vector<COptionSyntax>& declared, ValueForm form,
+                            const std::vector<std::string>& args,
+                            std::vector<CFoundOption>& found) {
+  wxCmdLineParser parser;
+  // The toolkit looks "--=x" up under an empty long name, and reads outside
+  // that name when no option has an empty one. No program declares this
+  // switch, so what matches it is refused like anything undeclared.
+  parser.AddSwitch("?");
+  for (const COptionSyntax& option : declared) Declare(parser, option);
+  // A stray argument is the caller's to refuse, in its own words.
+  parser.AddParam(wxString(), wxCMD_LINE_VAL_STRING,
+                  wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+  GiveArguments(parser, args);
+  {
+    const CSilentOutput silent;
+    // Its verdict adds nothing: it stops at what it cannot take, and what it
+    // took up to there is checked against the arguments below.
+    parser.Parse(false);
+  }
+  found.clear();
+  size_t at = 0;
+  for (const wxCmdLineArg& arg : parser.GetArguments()) {
+    if (arg.GetKind() == wxCMD_LINE_PARAM || at == args.size()) break;
+    const std::string typed =
+        (arg.GetLongName().empty() ? "-" + arg.GetShortName() : "--" + arg.GetLongName())
+            .ToStdString();
+    const auto option = std::find_if(declared.begin(), declared.end(),
+                                     [&](const COptionSyntax& o) { return typed == o.spelling; });
+    if (option == declared.end()) break;
+    const size_t taken = Taken(args[at], *option, form);
+    if (taken == 0) break;
+    found.push_back({static_cast<size_t>(option - declared.begin()),
+                     option->takesValue ? arg.GetStrVal().ToStdString(wxConvISO8859_1) : ""});
+    at += taken;
+  }
+  return at;
+}
+
+}  // namespace Drovik
 
 namespace Drovik::Sim {
 
@@ -89,109 +188,178 @@ bool DisplayItems(const std::string& text, std::vector<DisplayItemSetting>& item
   return !items.empty() && items.size() <= 127;
 }
 
+bool Raise(bool& flag) {
+  flag = true;
+  return true;
+}
+
+// VERSION:BUILD, each of 16 bits.
+bool VersionBuild(const std::string& text, uint16_t& version, uint16_t& build) {
+  std::vector<uint32_t> values;
+  if (!Numbers(text, 2, 2, values) || values[0] > 0xFFFF || values[1] > 0xFFFF) return false;
+  version = static_cast<uint16_t>(values[0]);
+  build = static_cast<uint16_t>(values[1]);
+  return true;
+}
+
+// PROTOCOL:TYPE[:N], the Nth such request or every one.
+bool AddNth(const std::string& text, std::vector<NthRequest>& requests) {
+  std::vector<uint32_t> values;
+  if (!Numbers(text, 2, 3, values)) return false;
+  requests.push_back({{values[0], values[1]}, values.size() > 2 ? values[2] : 0});
+  return true;
+}
+
+bool LateReply(const std::string& text, CSimFaults& faults) {
+  std::vector<uint32_t> values;
+  if (!Numbers(text, 4, 4, values)) return false;
+  faults.lateReply.push_back({{{values[0], values[1]}, values[2]}, values[3]});
+  return true;
+}
+
+bool AckStatus(const std::string& text, CSimFaults& faults) {
+  std::vector<uint32_t> values;
+  if (!Numbers(text, 2, 3, values) || values[1] > 0xFFFF) return false;
+  faults.ackStatus.push_back(
+      {values[0], values.size() > 2 ? values[2] : 0, static_cast<uint16_t>(values[1])});
+  return true;
+}
+
+bool DisplaySilent(const std::string& text, CSimFaults& faults) {
+  faults.displaySilentInfo |= text == "info";
+  faults.displaySilentBegin |= text == "begin";
+  faults.displaySilentEnd |= text == "end";
+  return text == "info" || text == "begin" || text == "end";
+}
+
+bool AfterUpdate(const std::string& text, CSimFaults& faults) {
+  std::vector<uint32_t> values;
+  if (!Numbers(text, 3, 3, values) || values[1] > 0xFFFF || values[2] > 0xFFFF) return false;
+  faults.modeAfterUpdate = values[0];
+  faults.versionAfterUpdate = static_cast<uint16_t>(values[1]);
+  faults.buildAfterUpdate = static_cast<uint16_t>(values[2]);
+  return true;
+}
+
+bool OsRebootMs(const std::string& text, CSimFaults& faults) {
+  uint32_t ms = 0;
+  const bool ok = Number(text, ms);
+  faults.osRebootMs = ms;
+  return ok;
+}
+
+using Text = const std::string&;
+using Options = CSimOptions&;
+
+struct CSimOption {
+  COptionSyntax syntax;
+  bool (*take)(Text value, Options options);  // false when the value makes no sense
+};
+
+constexpr bool kSwitch = false;
+constexpr bool kValue = true;
+
+const CSimOption kOptions[] = {
+    {{"--help", kSwitch}, [](Text, Options o) { return Raise(o.help); }},
+    {{"--quiet", kSwitch}, [](Text, Options o) { return Raise(o.quiet); }},
+    {{"--api", kValue},
+     [](Text text, Options o) {
+       o.api = text;
+       return text == "alsa" || text == "jack";
+     }},
+    {{"--name", kValue},
+     [](Text text, Options o) {
+       o.name = text;
+       return !text.empty();
+     }},
+    {{"--image", kValue},
+     [](Text text, Options o) {
+       o.image = text;
+       return true;
+     }},
+    {{"--mode", kValue},
+     [](Text text, Options o) {
+       return Number(text, o.settings.mode) && (o.settings.mode == 0 || o.settings.mode == 4);
+     }},
+    {{"--os", kValue},
+     [](Text text, Options o) {
+       return VersionBuild(text, o.settings.osVersion, o.settings.osBuild);
+     }},
+    {{"--boot", kValue},
+     [](Text text, Options o) {
+       return VersionBuild(text, o.settings.bootVersion, o.settings.bootBuild);
+     }},
+    {{"--erase-block", kValue},
+     [](Text text, Options o) { return Number(text, o.settings.eraseBlockSize); }},
+    {{"--reboot-ms", kValue},
+     [](Text text, Options o) { return Number(text, o.settings.rebootMs); }},
+    {{"--display", kValue},
+     [](Text text, Options o) { return DisplayItems(text, o.settings.displayItems); }},
+    {{"--no-reply", kValue},
+     [](Text text, Options o) { return AddNth(text, o.settings.faults.noReply); }},
+    {{"--ack-status", kValue},
+     [](Text text, Options o) { return AckStatus(text, o.settings.faults); }},
+    {{"--bad-checksum", kValue},
+     [](Text text, Options o) { return AddNth(text, o.settings.faults.badChecksum); }},
+    {{"--late-reply", kValue},
+     [](Text text, Options o) { return LateReply(text, o.settings.faults); }},
+    {{"--versions-unknown", kSwitch},
+     [](Text, Options o) { return Raise(o.settings.faults.versionsUnknown); }},
+    {{"--stay-in-os", kSwitch},
+     [](Text, Options o) { return Raise(o.settings.faults.staysInNormalMode); }},
+    {{"--os-reboot-ms", kValue},
+     [](Text text, Options o) { return OsRebootMs(text, o.settings.faults); }},
+    {{"--no-transfer-protocol", kSwitch},
+     [](Text, Options o) { return Raise(o.settings.faults.noTransferProtocol); }},
+    {{"--display-version", kValue},
+     [](Text text, Options o) { return Number(text, o.settings.faults.displayVersion); }},
+    {{"--display-silent", kValue},
+     [](Text text, Options o) { return DisplaySilent(text, o.settings.faults); }},
+    {{"--after-update", kValue},
+     [](Text text, Options o) { return AfterUpdate(text, o.settings.faults); }},
+    {{"--clock", kValue},
+     [](Text text, Options o) {
+       uint32_t& bpm = o.settings.faults.clockBpm;
+       return Number(text, bpm) && bpm > 0 && bpm <= 1000;
+     }},
+    {{"--noise", kSwitch}, [](Text, Options o) { return Raise(o.settings.faults.noise); }},
+    {{"--vanish", kValue},
+     [](Text text, Options o) {
+       uint32_t& ms = o.settings.faults.vanishMs;
+       return Number(text, ms) && ms > 0 && ms <= 3600000;
+     }},
+    {{"--vanish-renumber", kSwitch},
+     [](Text, Options o) { return Raise(o.settings.faults.vanishRenumber); }},
+};
+
+// In the words drovik-sim has always used: an option is followed by its
+// value, so a last argument that is not a switch lacks one.
+std::string Refusal(const std::vector<std::string>& args, size_t at) {
+  const std::string& arg = args[at];
+  if (at + 1 < args.size()) return "unknown option " + arg;
+  return arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument " + arg;
+}
+
 }  // namespace
 
 bool ParseSimOptions(const std::vector<std::string>& args, CSimOptions& options,
                      std::string& error) {
-  CSimSettings& settings = options.settings;
-  CSimFaults& faults = settings.faults;
-  std::vector<uint32_t> values;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string text;
-    bool ok = true;
-    if (option == "--help") {
-      options.help = true;
-    } else if (option == "--quiet") {
-      options.quiet = true;
-    } else if (option == "--versions-unknown") {
-      faults.versionsUnknown = true;
-    } else if (option == "--stay-in-os") {
-      faults.staysInNormalMode = true;
-    } else if (option == "--no-transfer-protocol") {
-      faults.noTransferProtocol = true;
-    } else if (option == "--noise") {
-      faults.noise = true;
-    } else if (option == "--vanish-renumber") {
-      faults.vanishRenumber = true;
-    } else if (!value(text)) {
-      error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
-      return false;
-    } else if (option == "--api") {
-      ok = text == "alsa" || text == "jack";
-      options.api = text;
-    } else if (option == "--name") {
-      ok = !text.empty();
-      options.name = text;
-    } else if (option == "--image") {
-      options.image = text;
-    } else if (option == "--mode") {
-      ok = Number(text, settings.mode) && (settings.mode == 0 || settings.mode == 4);
-    } else if (option == "--os" || option == "--boot") {
-      ok = Numbers(text, 2, 2, values) && values[0] <= 0xFFFF && values[1] <= 0xFFFF;
-      if (ok) {
-        (option == "--os" ? settings.osVersion : settings.bootVersion) =
-            static_cast<uint16_t>(values[0]);
-        (option == "--os" ? settings.osBuild : settings.bootBuild) =
-            static_cast<uint16_t>(values[1]);
-      }
-    } else if (option == "--erase-block") {
-      ok = Number(text, settings.eraseBlockSize);
-    } else if (option == "--reboot-ms") {
-      ok = Number(text, settings.rebootMs);
-    } else if (option == "--os-reboot-ms") {
-      uint32_t ms = 0;
-      ok = Number(text, ms);
-      faults.osRebootMs = ms;
-    } else if (option == "--display") {
-      ok = DisplayItems(text, settings.displayItems);
-    } else if (option == "--no-reply" || option == "--bad-checksum") {
-      ok = Numbers(text, 2, 3, values);
-      if (ok) {
-        const NthRequest fault{{values[0], values[1]}, values.size() > 2 ? values[2] : 0};
-        (option == "--no-reply" ? faults.noReply : faults.badChecksum).push_back(fault);
-      }
-    } else if (option == "--late-reply") {
-      ok = Numbers(text, 4, 4, values);
-      if (ok) faults.lateReply.push_back({{{values[0], values[1]}, values[2]}, values[3]});
-    } else if (option == "--ack-status") {
-      ok = Numbers(text, 2, 3, values) && values[1] <= 0xFFFF;
-      if (ok) {
-        faults.ackStatus.push_back(
-            {values[0], values.size() > 2 ? values[2] : 0, static_cast<uint16_t>(values[1])});
-      }
-    } else if (option == "--clock") {
-      ok = Number(text, faults.clockBpm) && faults.clockBpm > 0 && faults.clockBpm <= 1000;
-    } else if (option == "--vanish") {
-      ok = Number(text, faults.vanishMs) && faults.vanishMs > 0 && faults.vanishMs <= 3600000;
-    } else if (option == "--display-version") {
-      ok = Number(text, faults.displayVersion);
-    } else if (option == "--display-silent") {
-      ok = text == "info" || text == "begin" || text == "end";
-      faults.displaySilentInfo |= text == "info";
-      faults.displaySilentBegin |= text == "begin";
-      faults.displaySilentEnd |= text == "end";
-    } else if (option == "--after-update") {
-      ok = Numbers(text, 3, 3, values) && values[1] <= 0xFFFF && values[2] <= 0xFFFF;
-      if (ok) {
-        faults.modeAfterUpdate = values[0];
-        faults.versionAfterUpdate = static_cast<uint16_t>(values[1]);
-        faults.buildAfterUpdate = static_cast<uint16_t>(values[2]);
-      }
-    } else {
-      error = "unknown option " + option;
-      return false;
-    }
-    if (!ok) {
-      error = "bad value for " + option + ": " + text;
+  std::vector<COptionSyntax> declared;
+  for (const CSimOption& option : kOptions) declared.push_back(option.syntax);
+  std::vector<CFoundOption> found;
+  const size_t stop = ParseDeclaredOptions(declared, ValueForm::kNextArgument, args, found);
+  for (const CFoundOption& given : found) {
+    const CSimOption& option = kOptions[given.declared];
+    if (!option.take(given.value, options)) {
+      error = "bad value for " + std::string(option.syntax.spelling) + ": " + given.value;
       return false;
     }
   }
+  if (stop < args.size()) {
+    error = Refusal(args, stop);
+    return false;
+  }
+  const CSimFaults& faults = options.settings.faults;
   if (faults.vanishRenumber && faults.vanishMs == 0) {
     error = "--vanish-renumber needs --vanish MS";
     return false;
