@@ -4,8 +4,8 @@
 
 #include "firmware/stand_in_guard.h"
 #include "protocol/timing.h"
-#include "sim/sim_options.h"
 #include "sim/virtual_drum.h"
+#include "update/declared_options.h"
 
 namespace Drovik::Cli {
 
@@ -24,7 +24,8 @@ const char kUsage[] =
     "                same; with none, or the saved ones gone, the drum is\n"
     "                looked for: every output is asked for its version)\n"
     "  --simulate    update the built-in simulated drum instead of a real one\n"
-    "  --trace FILE  write every frame sent (>) and received (<) to FILE\n"
+    "  --trace FILE  write every frame sent (>) and received (<), and every\n"
+    "                state the update enters (=), to FILE\n"
     "  --allow-stand-in\n"
     "                a build for testing carries a stand-in OS image, not the\n"
     "                drum maker's: write it to a drum that is not simulated\n"
@@ -42,6 +43,7 @@ const char kUsage[] =
     "  DROVIK_MIDI_OUT    the MIDI output, when --out is not given\n"
     "  DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"
     "                     tests only, a real drum needs the real times\n"
+    "  DROVIK_TRACE       the trace's file, when --trace is not given\n"
     "  DROVIK_ALLOW_STAND_IN\n"
     "                     1 does what --allow-stand-in does\n"
     "\n"
@@ -118,10 +120,6 @@ void Default(std::string& name, const Environment& environment, const char* vari
 }
 
 }  // namespace
-
-const char* ProcessEnvironment(const char* name) {
-  return std::getenv(name);
-}
 
 bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment& environment,
                         CUpdateOptions& options, std::string& error) {

@@ -2,9 +2,10 @@
 // for parts of it.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "midi/settings_file.h"
 
 namespace Drovik::Cli {
 
@@ -22,10 +23,8 @@ struct CUpdateOptions {
 
 extern const char kUsage[];
 
-// Looks a variable up as getenv does: null when it is not set.
-using Environment = std::function<const char*(const char* name)>;
-// The process's own environment.
-const char* ProcessEnvironment(const char* name);
+using Efra::MIDI::Environment;
+using Efra::MIDI::ProcessEnvironment;
 
 // False, with the reason in error, when the arguments or the environment do
 // not make sense; the caller then shows the usage.

@@ -60,8 +60,11 @@ TEST(DrovikUpdate, UpdatesTheSimulatedDrum) {
   ASSERT_TRUE(update.Started());
   const int status = update.Wait(100);
   std::ifstream file(trace);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  // The frames, and apart from them the states the two machines entered.
+  std::vector<std::string> lines, states;
+  for (std::string line; std::getline(file, line);) {
+    (line.find(" = ") != std::string::npos ? states : lines).push_back(line);
+  }
   std::remove(trace.c_str());
   ASSERT_EQ(status, 0) << update.Output() << update.Errors();
   EXPECT_EQ(update.Errors(), TimeScaleNotice("20"));
@@ -88,6 +91,17 @@ TEST(DrovikUpdate, UpdatesTheSimulatedDrum) {
   EXPECT_EQ(CountEnding(lines, "<", "  IT CAckXfrData"), 6590u);
   EXPECT_EQ(CountEnding(lines, ">", "  UI CReqText"), 2u);
   EXPECT_NE(lines.back().find("  Ctrl CRpyVersion"), std::string::npos) << lines.back();
+  const auto entered = [&states](const std::string& state) {
+    return std::count_if(states.begin(), states.end(), [&](const std::string& line) {
+      return line.size() > state.size() &&
+             line.compare(line.size() - state.size(), state.size(), state) == 0;
+    });
+  };
+  EXPECT_EQ(entered(" = engine state 12 Transferring"), 1);
+  EXPECT_EQ(entered(" = driver state 10 AwaitErase"), 1) << "the code section only";
+  EXPECT_EQ(entered(" = driver state 12 AwaitXfrBegin"), 2) << "both sections";
+  ASSERT_FALSE(states.empty());
+  EXPECT_NE(states.back().find(" = engine state 0 Idle"), std::string::npos) << states.back();
 }
 
 struct EndCase {
