@@ -1,28 +1,34 @@
 #include "cli/console_progress.h"
 
+#include "cli/progress_text.h"
+#include "cli/update_phase.h"
+
 namespace Drovik::Cli {
 namespace {
 
 constexpr int kBarWidth = 40;
 // Back to the start of the line, and clear it.
 constexpr const char* kClearLine = "\r\033[K";
+// Clears what a longer line drawn before left beyond the cursor.
+constexpr const char* kClearRest = "\033[K";
 
 }  // namespace
 
-void CConsoleProgress::SetProgress(int percent) {
-  if (percent == percent_) return;
-  percent_ = percent;
+void CConsoleProgress::ShowVersion(const std::string& line, const std::string&) {
+  if (!quiet_) Print(line);
+}
+
+void CConsoleProgress::ShowText(const std::string& text) {
+  if (!quiet_ || IsError(text) || text == kCompletedText) Print(text);
+}
+
+void CConsoleProgress::ShowProgress() {
+  if (quiet_) return;
   if (terminal_) {
     DrawBar();
   } else {
-    out_ << "progress " << percent << "%" << std::endl;
+    out_ << "progress " << Snapshot().percent << "%" << std::endl;
   }
-}
-
-// The window shows it on a line of its own, apart from the status line.
-void CConsoleProgress::SetVersionText(const wxString& text) {
-  const std::string note = versionNote_.empty() ? "" : " (" + versionNote_ + ")";
-  Print("OS to install: " + text.utf8_string() + note);
 }
 
 void CConsoleProgress::Finish() {
@@ -30,26 +36,22 @@ void CConsoleProgress::Finish() {
   barShown_ = false;
 }
 
-void CConsoleProgress::Line(const wxString& text) {
-  lastText_ = text.utf8_string();
-  if (lastText_.rfind("ERROR: ", 0) == 0) lastError_ = lastText_;
-  Print(lastText_);
-}
-
-// On a terminal the bar stays the last line: a text goes above it.
+// On a terminal the bar stays the last line from the first text on, so that
+// the phase shows before there is a percentage: a text goes above it.
 void CConsoleProgress::Print(const std::string& line) {
   if (barShown_) out_ << kClearLine;
   out_ << line << std::endl;
-  if (barShown_) DrawBar();
+  if (terminal_) DrawBar();
 }
 
 void CConsoleProgress::DrawBar() {
-  const int clamped = percent_ < 0 ? 0 : percent_ > 100 ? 100 : percent_;
+  const int percent = Snapshot().percent;
+  const int clamped = percent < 0 ? 0 : percent > 100 ? 100 : percent;
   const int filled = clamped * kBarWidth / 100;
   out_ << "\r[" << std::string(static_cast<size_t>(filled), '#')
        << std::string(static_cast<size_t>(kBarWidth - filled), '.') << "] ";
   out_.width(3);
-  out_ << clamped << "%" << std::flush;
+  out_ << clamped << "% " << ProgressTail(Snapshot()) << kClearRest << std::flush;
   barShown_ = true;
 }
 

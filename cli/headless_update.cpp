@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/update_phase.h"
 #include "protocol/timing.h"
 
 namespace Drovik::Cli {
@@ -11,7 +12,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kWatchIntervalMs = 50;
-const char kCompleted[] = "Update completed successfully.";
 
 // The longest legitimate silence is one unanswered request before its
 // time-out speaks; three of them mean nothing will happen any more. A loaded
@@ -29,7 +29,7 @@ long Seconds(milliseconds duration) {
 
 }  // namespace
 
-CHeadlessUpdate::CHeadlessUpdate(CConsoleProgress& console, CTraceWriter* trace,
+CHeadlessUpdate::CHeadlessUpdate(CUpdateOutput& console, CTraceWriter* trace,
                                  const CBinResource& image)
     : console_(console), trace_(trace), image_(image), engine_(this, &port_) {
   port_.SetTrace([this](bool out, const uint8_t* frame, size_t size) {
@@ -126,7 +126,7 @@ void CHeadlessUpdate::SetProgress(int percent) {
 
 void CHeadlessUpdate::ShowMessage(const wxString& text) {
   Touch();
-  if (text == kCompleted) completed_ = true;
+  if (text == kCompletedText) completed_ = true;
   console_.ShowMessage(text);
 }
 

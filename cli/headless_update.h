@@ -9,8 +9,8 @@
 #include <chrono>
 #include <string>
 
-#include "cli/console_progress.h"
 #include "cli/port_choice.h"
+#include "cli/update_output.h"
 #include "update/bin_resource.h"
 #include "update/drum_connection.h"
 #include "update/port.h"
@@ -20,11 +20,11 @@
 namespace Drovik::Cli {
 
 // What the engine is given as the window: it passes everything on to the
-// console and notes what the run depends on.
+// output and notes what the run depends on.
 class CHeadlessUpdate final : public IProgress {
  public:
   // trace may be null. The image must outlive the run.
-  CHeadlessUpdate(CConsoleProgress& console, CTraceWriter* trace, const CBinResource& image);
+  CHeadlessUpdate(CUpdateOutput& console, CTraceWriter* trace, const CBinResource& image);
   CHeadlessUpdate(const CHeadlessUpdate&) = delete;
   CHeadlessUpdate& operator=(const CHeadlessUpdate&) = delete;
 
@@ -55,7 +55,7 @@ class CHeadlessUpdate final : public IProgress {
   std::string EngineError() const;
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
 
-  CConsoleProgress& console_;
+  CUpdateOutput& console_;
   CTraceWriter* trace_;
   const CBinResource& image_;
   // The engine goes before the port, and the port takes the stream with it.

@@ -11,11 +11,13 @@ namespace Drovik::Cli {
 
 const char kUsage[] =
     "Usage: drovik-update [--in NAME --out NAME | --simulate] [--trace FILE]\n"
-    "                     [--allow-stand-in]\n"
+    "                     [--allow-stand-in] [--quiet | --json]\n"
     "       drovik-update --list | --find [--simulate]\n"
     "Installs the built-in OS into a Vantor Drovik over MIDI: connects, reads the\n"
     "drum's version, and starts the update at once. Exits with 0 only when the drum\n"
-    "runs the new OS.\n"
+    "runs the new OS. Every text the update shows goes on a line of its own; on a\n"
+    "terminal a bar below them shows the phase, and while the OS is sent, the bytes\n"
+    "a second and the time left.\n"
     "\n"
     "  --in NAME     the MIDI input the drum is connected to\n"
     "  --out NAME    the MIDI output the drum is connected to\n"
@@ -30,6 +32,11 @@ const char kUsage[] =
     "                a build for testing carries a stand-in OS image, not the\n"
     "                drum maker's: write it to a drum that is not simulated\n"
     "                anyway, replacing the drum's OS with bytes that cannot run\n"
+    "  --quiet       show only the update's errors and its final line\n"
+    "  --json        show the update as one JSON object a line: every text, the\n"
+    "                phase, the percentage, the bytes a second and the seconds\n"
+    "                left, and last the result and the exit status; not with\n"
+    "                --quiet\n"
     "  --list        print the MIDI inputs and outputs\n"
     "  --find        look for the drum on every port, print its pair and exit\n"
     "  --help        print this text\n"
@@ -55,6 +62,7 @@ namespace {
 struct CAsked {
   bool help = false, version = false, list = false, find = false;
   bool simulate = false, allowStandIn = false;
+  bool quiet = false, json = false;
   bool ports = false;  // --in or --out
 };
 
@@ -70,6 +78,8 @@ const CUpdateOption kOptions[] = {
     {"--simulate", nullptr, &CAsked::simulate},
     {"--trace", &CUpdateOptions::trace, nullptr},
     {"--allow-stand-in", nullptr, &CAsked::allowStandIn},
+    {"--quiet", nullptr, &CAsked::quiet},
+    {"--json", nullptr, &CAsked::json},
     {"--list", nullptr, &CAsked::list},
     {"--find", nullptr, &CAsked::find},
     {"--help", nullptr, &CAsked::help},
@@ -142,6 +152,13 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
     error = "--simulate chooses its own ports; leave out --in and --out";
     return false;
   }
+  if (asked.quiet && asked.json) {
+    error = "--quiet and --json exclude each other; give one";
+    return false;
+  }
+  options.output = asked.quiet  ? OutputStyle::kQuiet
+                   : asked.json ? OutputStyle::kJson
+                                : OutputStyle::kNormal;
   if (!ParseTimeScale(environment(kTimeScaleVariable), options.timeScale, error)) return false;
   if (!ParseAllowStandIn(environment(Firmware::kAllowStandInVariable), options.allowStandIn,
                          error)) {

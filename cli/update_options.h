@@ -11,6 +11,10 @@ namespace Drovik::Cli {
 
 enum class Action { kUpdate, kList, kFind, kHelp, kVersion };
 
+// How an update is shown: texts and progress lines (a bar on a terminal),
+// only errors and the final line, or one JSON object a line.
+enum class OutputStyle { kNormal, kQuiet, kJson };
+
 struct CUpdateOptions {
   Action action = Action::kUpdate;
   std::string in;  // empty: the window's saved choice
@@ -19,6 +23,7 @@ struct CUpdateOptions {
   std::string trace;          // file for the wire trace; empty for none
   double timeScale = 1;       // every time constant divided by this; for tests
   bool allowStandIn = false;  // a yes to writing a stand-in image to a drum
+  OutputStyle output = OutputStyle::kNormal;
 };
 
 extern const char kUsage[];

@@ -9,7 +9,10 @@
 #include <memory>
 #include <optional>
 
+#include "cli/console_progress.h"
 #include "cli/headless_update.h"
+#include "cli/json_progress.h"
+#include "cli/send_plan.h"
 #include "firmware/resources.h"
 #include "firmware/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
@@ -19,18 +22,32 @@ namespace Drovik::Cli {
 namespace {
 
 // A console has nobody to ask, so a stand-in goes to a drum only with the yes
-// given beforehand; without it, the drum is not even looked for.
-bool StandInMayBeWritten(bool allowed) {
+// given beforehand; without it, the drum is not even looked for. Empty when
+// it may be written.
+std::string StandInRefusal(bool allowed) {
   const Firmware::StandInWrite decision = Firmware::DecideStandInWrite(
       Firmware::IsStandInImage(), Efra::MIDI::Driver::UsesInProcessDevices(), allowed, false);
-  if (decision == Firmware::StandInWrite::kWrite) return true;
-  std::cerr << "drovik-update: this build carries a stand-in OS image for testing, not the drum "
-               "maker's OS; a drum given it loses its OS for bytes that cannot run. Give "
-               "--allow-stand-in or "
-            << Firmware::kAllowStandInVariable
-            << "=1 to write it all the same, or --simulate to update the built-in simulated drum."
-            << std::endl;
-  return false;
+  if (decision == Firmware::StandInWrite::kWrite) return "";
+  return std::string(
+             "drovik-update: this build carries a stand-in OS image for testing, not the drum "
+             "maker's OS; a drum given it loses its OS for bytes that cannot run. Give "
+             "--allow-stand-in or ") +
+         Firmware::kAllowStandInVariable +
+         "=1 to write it all the same, or --simulate to update the built-in simulated drum.\n";
+}
+
+std::unique_ptr<CUpdateOutput> MakeOutput(OutputStyle style) {
+  if (style == OutputStyle::kJson) return std::make_unique<CJsonProgress>(std::cout);
+  return std::make_unique<CConsoleProgress>(std::cout, isatty(STDOUT_FILENO) != 0,
+                                            style == OutputStyle::kQuiet);
+}
+
+// An update that ends before it starts: why, on the error stream as ever,
+// and the end in the output's own form.
+int Stop(CUpdateOutput& output, int status, const std::string& why) {
+  std::cerr << why << std::flush;
+  output.Result(status, why);
+  return status;
 }
 
 std::string FoundLine(const DrumPorts& found) {
@@ -70,11 +87,13 @@ int CUpdaterApp::Find() {
 }
 
 int CUpdaterApp::Update() {
-  if (!StandInMayBeWritten(options_.allowStandIn)) return 1;
+  const std::unique_ptr<CUpdateOutput> output = MakeOutput(options_.output);
+  if (const std::string refusal = StandInRefusal(options_.allowStandIn); !refusal.empty()) {
+    return Stop(*output, 1, refusal);
+  }
   auto& driver = Efra::MIDI::Driver::CurrentDriver();
   if (const std::string problem = driver.Problem(); !problem.empty()) {
-    std::cerr << problem << std::endl;
-    return 1;
+    return Stop(*output, 1, problem + "\n");
   }
   // The loop outlives the port and its stream: the driver's threads wake it
   // until the stream is gone.
@@ -93,42 +112,37 @@ int CUpdaterApp::Update() {
     const bool named = !options_.in.empty() || !options_.out.empty();
     const std::optional<DrumPorts> found = named ? std::nullopt : FindDrum(*loop);
     if (!found) {
-      std::cerr << "drovik-update: " << error << (named ? "" : "; no drum answered on any port")
-                << "\n\n"
-                << PortList(driver.InputNames(), driver.OutputNames());
-      return 2;
+      return Stop(*output, 2,
+                  "drovik-update: " + error + (named ? "" : "; no drum answered on any port") +
+                      "\n\n" + PortList(driver.InputNames(), driver.OutputNames()));
     }
-    std::cout << FoundLine(*found) << std::endl;
+    output->Say(FoundLine(*found));
     ports = {found->in, found->out};
   }
   const CBinResource image;
-  if (!image.IsOk()) {
-    std::cerr << image.GetError() << std::endl;
-    return 1;
-  }
+  if (!image.IsOk()) return Stop(*output, 1, image.GetError() + "\n");
   std::unique_ptr<CTraceWriter> trace;
   if (const std::string path = RequestedTracePath(options_.trace); !path.empty()) {
     trace = std::make_unique<CTraceWriter>(path);
     if (!trace->IsOk()) {
-      std::cerr << "drovik-update: cannot write the trace to " << path << std::endl;
-      return 1;
+      return Stop(*output, 1, "drovik-update: cannot write the trace to " + path + "\n");
     }
   }
 
-  CConsoleProgress console(std::cout, isatty(STDOUT_FILENO) != 0);
+  output->SetPlan(CSendPlan(CImageHeader(image.GetData(), image.GetSize())));
   if (Firmware::IsStandInImage()) {
-    console.SetVersionNote(std::string(Firmware::kStandInNote) + ", not the drum maker's OS");
+    output->SetVersionNote(std::string(Firmware::kStandInNote) + ", not the drum maker's OS");
   }
   int status;
   std::string failure;
   {
-    CHeadlessUpdate update(console, trace.get(), image);
+    CHeadlessUpdate update(*output, trace.get(), image);
     update_ = &update;
     status = update.Run(*loop, ports);
     update_ = nullptr;
     failure = update.Failure();
   }
-  console.Finish();
+  output->Result(status, failure);
   if (status != 0) std::cerr << failure << std::endl;
   return status;
 }

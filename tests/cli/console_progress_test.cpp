@@ -5,8 +5,12 @@
 
 #include <sstream>
 
+#include "tests/cli/fed_clock.h"
+
 namespace Drovik::Cli {
 namespace {
+
+using Test::CFedClock;
 
 TEST(ConsoleProgress, PrintsTextsAndChangedProgressAsLinesOffATerminal) {
   std::ostringstream out;
@@ -29,6 +33,8 @@ TEST(ConsoleProgress, PrintsTextsAndChangedProgressAsLinesOffATerminal) {
             "Update completed successfully.\n");
 }
 
+// The bar shows from the first text on, with the phase after the percentage,
+// and clears what a longer line before it left.
 TEST(ConsoleProgress, RedrawsABarOnATerminalAndKeepsTextsAboveIt) {
   std::ostringstream out;
   CConsoleProgress progress(out, true);
@@ -43,17 +49,20 @@ TEST(ConsoleProgress, RedrawsABarOnATerminalAndKeepsTextsAboveIt) {
             "Freeing space...\n"
             "\r[" +
                 empty +
-                "]   0%"
+                "]   0% erasing\033[K"
+                "\r[" +
+                empty +
+                "]   0% erasing\033[K"
                 "\r[" +
                 half +
-                "]  50%"
+                "]  50% erasing\033[K"
                 "\r\033[KSending update...\n"
                 "\r[" +
                 half +
-                "]  50%"
+                "]  50% sending\033[K"
                 "\r[" +
                 std::string(40, '#') +
-                "] 100%"
+                "] 100% sending\033[K"
                 "\n");
 }
 
@@ -79,6 +88,71 @@ TEST(ConsoleProgress, RemembersTheLastTextAndTheLastError) {
   progress.SetStatus("Connected, but unable to get OS version and build.");
   progress.SetVersionText("v1.24");
   EXPECT_EQ(progress.LastText(), "Connected, but unable to get OS version and build.");
+  EXPECT_EQ(progress.LastError(), "ERROR: Timeout: No reply from drum. Please try again.");
+}
+
+// The image here is 100,000 bytes sent without erasing: a percent is 1,000
+// bytes. Sending starts at 10 s.
+TEST(ConsoleProgress, ShowsTheRateAndOnceFivePercentAreSentTheTimeLeft) {
+  std::ostringstream out;
+  CFedClock fed;
+  CConsoleProgress progress(out, true);
+  progress.SetClock(fed.Reader());
+  progress.SetPlan(CSendPlan({{false, 100000}}));
+  fed.Set(10);
+  progress.ShowMessage("Sending update...");
+  out.str("");
+  fed.Set(12);
+  progress.SetProgress(4);
+  fed.Set(12.5);
+  progress.SetProgress(5);
+  fed.Set(60);
+  progress.ShowMessage("Restarting...");
+  progress.Finish();
+  const std::string four = std::string(1, '#') + std::string(39, '.');
+  const std::string five = std::string(2, '#') + std::string(38, '.');
+  EXPECT_EQ(out.str(), "\r[" + four +
+                           "]   4% sending, 2.0 kB/s\033[K"
+                           "\r[" +
+                           five +
+                           "]   5% sending, 2.0 kB/s, 0:48 left\033[K"
+                           "\r\033[KRestarting...\n"
+                           "\r[" +
+                           five + "]   5% restarting\033[K\n");
+}
+
+void ShowAWholeUpdate(CConsoleProgress& progress, const std::string& error) {
+  progress.SetVersionText("v1.24");
+  progress.SetStatus("Your current OS is v1.20.");
+  progress.ShowMessage("Freeing space...");
+  for (int percent : {0, 5, 11, 99, 100}) progress.SetProgress(percent);
+  if (!error.empty()) {
+    progress.ShowMessage(error);
+    return;
+  }
+  progress.ShowMessage("Restarting...");
+  progress.ShowMessage("Update completed successfully.");
+  progress.SetProgress(100);
+}
+
+TEST(ConsoleProgress, QuietShowsOnlyTheFinalLineOfAnUpdateThatWorked) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "terminal" : "not a terminal");
+    std::ostringstream out;
+    CConsoleProgress progress(out, terminal, true);
+    ShowAWholeUpdate(progress, "");
+    progress.Result(0, "");
+    EXPECT_EQ(out.str(), "Update completed successfully.\n");
+  }
+}
+
+TEST(ConsoleProgress, QuietShowsTheErrorsOfAnUpdateThatFailed) {
+  std::ostringstream out;
+  CConsoleProgress progress(out, true, true);
+  ShowAWholeUpdate(progress, "ERROR: Timeout: No reply from drum. Please try again.");
+  progress.Say("Found the drum: in A, out B");
+  progress.Result(1, "ERROR: Timeout: No reply from drum. Please try again.");
+  EXPECT_EQ(out.str(), "ERROR: Timeout: No reply from drum. Please try again.\n");
   EXPECT_EQ(progress.LastError(), "ERROR: Timeout: No reply from drum. Please try again.");
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "firmware/resources.h"
 #include "tests/cli/updater_process.h"
@@ -181,6 +182,12 @@ TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
        1,
        "",
        "No MIDI devices: no JACK server is running (DROVIK_MIDI_API=jack).\n"},
+      {"quiet and json",
+       {"--simulate", "--quiet", "--json"},
+       {},
+       2,
+       "",
+       "drovik-update: --quiet and --json exclude each other; give one\n\nUsage: "},
       {"yes to a stand-in not understood",
        {"--simulate"},
        {"DROVIK_ALLOW_STAND_IN=yes"},
@@ -204,6 +211,90 @@ TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
   }
   std::remove((config + "/Vantor Drovik OS Update.conf").c_str());
   rmdir(config.c_str());
+}
+
+TEST(DrovikUpdate, QuietSaysOnlyTheFinalLine) {
+  CUpdaterProcess update({"--simulate", "--quiet"}, {"DROVIK_TIME_SCALE=20"});
+  ASSERT_TRUE(update.Started());
+  ASSERT_EQ(update.Wait(100), 0) << update.Output() << update.Errors();
+  EXPECT_EQ(update.Output(), "Update completed successfully.\n");
+  EXPECT_EQ(update.Errors(), TimeScaleNotice("20"));
+}
+
+// A failure's error goes to standard error as ever; quiet leaves nothing else.
+TEST(DrovikUpdate, QuietSaysTheErrorOfAnUpdateThatCannotStart) {
+  CUpdaterProcess update({"--quiet", "--in", "No Such Drum", "--out", "Vantor Drovik Simulator"},
+                         {"DROVIK_MIDI_API=sim"});
+  ASSERT_TRUE(update.Started());
+  EXPECT_EQ(update.Wait(60), 2);
+  EXPECT_EQ(update.Output(), "");
+  EXPECT_EQ(update.Errors(),
+            "drovik-update: no MIDI input is named \"No Such Drum\"\n\n" + kSimulatorList);
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& output) {
+  std::vector<nlohmann::json> objects;
+  for (const std::string& line : Lines(output)) {
+    objects.push_back(nlohmann::json::parse(line, nullptr, false));
+    EXPECT_TRUE(objects.back().is_object()) << line;
+  }
+  return objects;
+}
+
+TEST(DrovikUpdate, JsonWritesAnObjectALineAndEndsWithTheResult) {
+  CUpdaterProcess update({"--simulate", "--json"}, {"DROVIK_TIME_SCALE=20"});
+  ASSERT_TRUE(update.Started());
+  ASSERT_EQ(update.Wait(100), 0) << update.Output() << update.Errors();
+  EXPECT_EQ(update.Errors(), TimeScaleNotice("20"));
+  const std::vector<nlohmann::json> objects = JsonLines(update.Output());
+  ASSERT_FALSE(objects.empty()) << update.Output();
+
+  std::vector<std::string> texts, phases;
+  std::vector<int> percentages;
+  bool rate = false, timeLeft = false;
+  for (const nlohmann::json& object : objects) {
+    if (!object.is_object()) continue;
+    const std::string event = object.value("event", "");
+    if (event == "version" || event == "status") texts.push_back(object.value("text", ""));
+    if (event == "progress") percentages.push_back(object.value("percent", -1));
+    const std::string phase = object.value("phase", "");
+    if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+    rate = rate || (event == "progress" && object["bytes_per_second"].is_number());
+    timeLeft = timeLeft || (event == "progress" && object["seconds_left"].is_number());
+  }
+  EXPECT_EQ(texts, kUpdateTexts);
+  const std::vector<std::string> kPhases = {"connecting", "rebooting", "erasing", "sending",
+                                            "restarting", "verifying", "done"};
+  EXPECT_EQ(phases, kPhases);
+  ASSERT_FALSE(percentages.empty());
+  EXPECT_EQ(percentages.front(), 0);
+  EXPECT_EQ(percentages.back(), 100);
+  EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
+  EXPECT_TRUE(rate) << "no progress while sending gave the bytes a second";
+  EXPECT_TRUE(timeLeft) << "no progress while sending gave the seconds left";
+
+  const nlohmann::json& last = objects.back();
+  EXPECT_EQ(last.value("event", ""), "result");
+  EXPECT_EQ(last.value("result", ""), "updated");
+  EXPECT_EQ(last.value("exit_status", -1), 0);
+  EXPECT_FALSE(last.contains("error"));
+}
+
+// An update that cannot start ends with a result too, and standard error
+// says why as ever.
+TEST(DrovikUpdate, JsonEndsAFailureWithTheResultAndTheExitStatus) {
+  CUpdaterProcess update({"--json", "--in", "No Such Drum", "--out", "Vantor Drovik Simulator"},
+                         {"DROVIK_MIDI_API=sim"});
+  ASSERT_TRUE(update.Started());
+  EXPECT_EQ(update.Wait(60), 2);
+  const std::string why = "drovik-update: no MIDI input is named \"No Such Drum\"";
+  EXPECT_EQ(update.Errors(), why + "\n\n" + kSimulatorList);
+  const std::vector<nlohmann::json> objects = JsonLines(update.Output());
+  ASSERT_EQ(objects.size(), 1u) << update.Output();
+  EXPECT_EQ(objects[0].value("event", ""), "result");
+  EXPECT_EQ(objects[0].value("result", ""), "failed");
+  EXPECT_EQ(objects[0].value("exit_status", -1), 2);
+  EXPECT_EQ(objects[0].value("error", "").rfind(why, 0), 0u) << objects[0].dump();
 }
 
 // Where no simulated drum is in the program, the drum may be real: a build

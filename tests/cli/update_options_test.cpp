@@ -185,6 +185,9 @@ const BadCase kBadCases[] = {
      {{"DROVIK_ALLOW_STAND_IN", "2"}},
      "DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"2\""},
     {{"--allow-stand-in=1"}, {}, "unknown option: --allow-stand-in=1"},
+    {{"--quiet", "--json"}, {}, "--quiet and --json exclude each other; give one"},
+    {{"--json", "--simulate", "--quiet"}, {}, "--quiet and --json exclude each other; give one"},
+    {{"--json=1"}, {}, "unknown option: --json=1"},
 };
 
 TEST(UpdateOptions, RefusesWhatMakesNoSenseAndSaysWhy) {
@@ -197,11 +200,37 @@ TEST(UpdateOptions, RefusesWhatMakesNoSenseAndSaysWhy) {
   }
 }
 
+TEST(UpdateOptions, ChoosesHowTheUpdateIsShown) {
+  const struct {
+    std::vector<std::string> args;
+    OutputStyle output;
+    Action action;
+  } cases[] = {
+      {{}, OutputStyle::kNormal, Action::kUpdate},
+      {{"--quiet"}, OutputStyle::kQuiet, Action::kUpdate},
+      {{"--json"}, OutputStyle::kJson, Action::kUpdate},
+      {{"--simulate", "--json", "--trace", "wire.txt"}, OutputStyle::kJson, Action::kUpdate},
+      {{"--in", "Drum", "--out", "Drum", "--quiet"}, OutputStyle::kQuiet, Action::kUpdate},
+      {{"--quiet", "--quiet"}, OutputStyle::kQuiet, Action::kUpdate},
+      {{"--json", "--help"}, OutputStyle::kJson, Action::kHelp},
+  };
+  const Env none;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CUpdateOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseUpdateOptions(c.args, From(none), options, error)) << error;
+    EXPECT_EQ(options.output, c.output);
+    EXPECT_EQ(options.action, c.action);
+  }
+}
+
 TEST(UpdateOptions, UsageNamesEveryOptionAndTheTestOnlyTimeScale) {
   const std::string usage = kUsage;
-  for (const char* option : {"--in NAME", "--out NAME", "--simulate", "--trace FILE", "--list",
-                             "--find", "--help", "--version", "DROVIK_MIDI_IN", "DROVIK_MIDI_OUT",
-                             "--allow-stand-in", "DROVIK_ALLOW_STAND_IN"}) {
+  for (const char* option :
+       {"--in NAME", "--out NAME", "--simulate", "--trace FILE", "--list", "--find", "--help",
+        "--version", "DROVIK_MIDI_IN", "DROVIK_MIDI_OUT", "--allow-stand-in",
+        "DROVIK_ALLOW_STAND_IN", "[--quiet | --json]", "  --quiet ", "  --json "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"

@@ -1,0 +1,23 @@
+// How the bar on a terminal words where an update stands: its phase, and
+// while it sends, the rate and the time left.
+#pragma once
+
+#include <string>
+
+#include "cli/update_tracker.h"
+
+namespace Drovik::Cli {
+
+// In bytes, kilobytes or megabytes (of 1000) a second: "850 B/s",
+// "2.9 kB/s", "1.2 MB/s".
+std::string RateText(double bytesPerSecond);
+
+// Whole seconds, rounded up so that what is left never reads as nothing:
+// "0:07 left", "4:55 left", "1:02:03 left".
+std::string TimeLeftText(double seconds);
+
+// What follows the bar's percentage: "sending, 2.9 kB/s, 4:55 left", or the
+// phase alone when there are no figures.
+std::string ProgressTail(const UpdateSnapshot& snapshot);
+
+}  // namespace Drovik::Cli
