@@ -22,11 +22,12 @@
 #include "midi/midi_settings.h"
 #include "midi/port_names.h"
 #include "midi/product_names.h"
+#include "midi/settings_file.h"
 #include "protocol/timing.h"
 #include "update/bin_resource.h"
 #include "update/drum_connection.h"
+#include "update/kept_trace.h"
 #include "update/port.h"
-#include "update/trace_writer.h"
 #include "update/update_engine.h"
 
 namespace {
@@ -66,11 +67,11 @@ wxEND_EVENT_TABLE()
   SetIcons(Drovik::App::ProgramIcons());
 
   m_port = std::make_unique<CPort>();
-  FollowInTrace();
   m_setup = CMIDISetup::Instance();
   m_engine = std::make_unique<CUpdateEngine>(this, m_port.get());
   m_connection = std::make_unique<CDrumConnection>(*m_port, *m_engine);
   m_image = std::make_unique<CBinResource>();
+  FollowInTrace();
   if (!m_image->IsOk()) {
     SetStatus(m_image->GetError());
     return;
@@ -155,20 +156,26 @@ bool CImageTransferFrame::ConfirmStandIn() {
 // Stored ports the MIDI system lists, or lists again under other numbers, are
 // offered in the dialog; otherwise the drum is looked for first, once, and
 // offered when it answers.
+// Every update leaves its trace for support; DROVIK_TRACE names another file.
 void CImageTransferFrame::FollowInTrace() {
-  const std::string path = Drovik::RequestedTracePath({});
-  if (path.empty()) return;
-  m_trace = std::make_unique<Drovik::CTraceWriter>(path);
-  if (!m_trace->IsOk()) {
-    wxLogWarning("Cannot write the trace to %s.", wxString::FromUTF8(path));
+  const std::string named = Drovik::RequestedTracePath({});
+  m_trace = std::make_unique<Drovik::CKeptTrace>(
+      named, Drovik::TraceFolder(&Efra::MIDI::ProcessEnvironment));
+  Drovik::CTraceWriter* trace = m_trace->Writer();
+  if (trace == nullptr) {
+    if (!named.empty()) wxLogWarning("Cannot write the trace to %s.", wxString::FromUTF8(named));
     return;
   }
-  Drovik::CTraceWriter* trace = m_trace.get();
+  if (m_image->IsOk()) {
+    m_trace->WriteHead(
+        Drovik::MakeTraceHead("drovik-os-update", m_image->GetData(), m_image->GetSize()));
+  }
   m_port->SetTrace(
       [trace](bool out, const uint8_t* frame, size_t size) { trace->Write(out, frame, size); });
   m_port->SetStateTrace([trace](const char* machine, int number, const char* name) {
     trace->WriteState(machine, number, name);
   });
+  m_connection->SetTrace(trace);
 }
 
 void CImageTransferFrame::OpenPorts() {
@@ -223,7 +230,7 @@ void CImageTransferFrame::OnUpdateButton(wxCommandEvent&) {
   if (!StandInMayBeWritten()) return;
   if (m_updateButton != nullptr) m_updateButton->Disable();
   AllowSystemSleep(false);
-  m_engine->StartUpdate(m_image->GetData(), m_image->GetSize());
+  if (m_engine->StartUpdate(m_image->GetData(), m_image->GetSize())) m_trace->Keep();
 }
 
 void CImageTransferFrame::OnClose(wxCloseEvent& event) {

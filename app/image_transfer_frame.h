@@ -20,7 +20,7 @@ class wxButton;
 class wxGauge;
 class wxStaticText;
 namespace Drovik {
-class CTraceWriter;
+class CKeptTrace;
 }
 
 class CImageTransferFrame : public wxDialog, public IProgress {
@@ -47,7 +47,7 @@ class CImageTransferFrame : public wxDialog, public IProgress {
   virtual bool ConfirmStandIn();
 
  private:
-  // Writes the wire trace where DROVIK_TRACE says, when it says so.
+  // Writes the wire trace: kept for support, or where DROVIK_TRACE says.
   void FollowInTrace();
   void OpenPorts();
   void ChoosePorts();
@@ -60,7 +60,7 @@ class CImageTransferFrame : public wxDialog, public IProgress {
   wxTimer m_timer;
   CMIDISetup* m_setup = nullptr;
   std::unique_ptr<CBinResource> m_image;
-  std::unique_ptr<Drovik::CTraceWriter> m_trace;  // outlives the port that writes to it
+  std::unique_ptr<Drovik::CKeptTrace> m_trace;  // outlives the port that writes to it
   std::unique_ptr<CPort> m_port;
   wxStaticText* m_statusText = nullptr;
   wxStaticText* m_versionText = nullptr;

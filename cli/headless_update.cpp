@@ -29,18 +29,20 @@ long Seconds(milliseconds duration) {
 
 }  // namespace
 
-CHeadlessUpdate::CHeadlessUpdate(CUpdateOutput& console, CTraceWriter* trace,
+CHeadlessUpdate::CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace,
                                  const CBinResource& image)
     : console_(console), trace_(trace), image_(image), engine_(this, &port_) {
-  port_.SetTrace([this](bool out, const uint8_t* frame, size_t size) {
+  CTraceWriter* writer = trace_.Writer();
+  port_.SetTrace([this, writer](bool out, const uint8_t* frame, size_t size) {
     Touch();
-    if (trace_ != nullptr) trace_->Write(out, frame, size);
+    if (writer != nullptr) writer->Write(out, frame, size);
   });
-  if (trace_ != nullptr) {
-    port_.SetStateTrace([this](const char* machine, int number, const char* name) {
-      trace_->WriteState(machine, number, name);
+  if (writer != nullptr) {
+    port_.SetStateTrace([writer](const char* machine, int number, const char* name) {
+      writer->WriteState(machine, number, name);
     });
   }
+  connection_.SetTrace(writer);
   watch_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Watch(); });
 }
 
@@ -76,7 +78,8 @@ bool CHeadlessUpdate::Connect(const PortChoice& ports) {
 void CHeadlessUpdate::PressUpdate() {
   if (phase_ != Phase::kConnecting || engine_.GetState() != CUpdateEngine::kIdle) return;
   phase_ = Phase::kUpdating;
-  if (!engine_.StartUpdate(image_.GetData(), image_.GetSize())) Fail(EngineError());
+  if (!engine_.StartUpdate(image_.GetData(), image_.GetSize())) return Fail(EngineError());
+  trace_.Keep();
 }
 
 // The engine tells its failures itself; this is for a run that falls silent

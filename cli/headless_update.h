@@ -13,8 +13,8 @@
 #include "cli/update_output.h"
 #include "update/bin_resource.h"
 #include "update/drum_connection.h"
+#include "update/kept_trace.h"
 #include "update/port.h"
-#include "update/trace_writer.h"
 #include "update/update_engine.h"
 
 namespace Drovik::Cli {
@@ -23,8 +23,8 @@ namespace Drovik::Cli {
 // output and notes what the run depends on.
 class CHeadlessUpdate final : public IProgress {
  public:
-  // trace may be null. The image must outlive the run.
-  CHeadlessUpdate(CUpdateOutput& console, CTraceWriter* trace, const CBinResource& image);
+  // The trace and the image must outlive the run.
+  CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace, const CBinResource& image);
   CHeadlessUpdate(const CHeadlessUpdate&) = delete;
   CHeadlessUpdate& operator=(const CHeadlessUpdate&) = delete;
 
@@ -56,7 +56,7 @@ class CHeadlessUpdate final : public IProgress {
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
 
   CUpdateOutput& console_;
-  CTraceWriter* trace_;
+  CKeptTrace& trace_;
   const CBinResource& image_;
   // The engine goes before the port, and the port takes the stream with it.
   CPort port_;

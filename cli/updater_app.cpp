@@ -121,13 +121,12 @@ int CUpdaterApp::Update() {
   }
   const CBinResource image;
   if (!image.IsOk()) return Stop(*output, 1, image.GetError() + "\n");
-  std::unique_ptr<CTraceWriter> trace;
-  if (const std::string path = RequestedTracePath(options_.trace); !path.empty()) {
-    trace = std::make_unique<CTraceWriter>(path);
-    if (!trace->IsOk()) {
-      return Stop(*output, 1, "drovik-update: cannot write the trace to " + path + "\n");
-    }
+  const std::string named = RequestedTracePath(options_.trace);
+  CKeptTrace trace(named, TraceFolder(&ProcessEnvironment));
+  if (!named.empty() && trace.Writer() == nullptr) {
+    return Stop(*output, 1, "drovik-update: cannot write the trace to " + named + "\n");
   }
+  trace.WriteHead(MakeTraceHead("drovik-update", image.GetData(), image.GetSize()));
 
   output->SetPlan(CSendPlan(CImageHeader(image.GetData(), image.GetSize())));
   if (Firmware::IsStandInImage()) {
@@ -136,14 +135,20 @@ int CUpdaterApp::Update() {
   int status;
   std::string failure;
   {
-    CHeadlessUpdate update(*output, trace.get(), image);
+    CHeadlessUpdate update(*output, trace, image);
     update_ = &update;
     status = update.Run(*loop, ports);
     update_ = nullptr;
     failure = update.Failure();
   }
   output->Result(status, failure);
-  if (status != 0) std::cerr << failure << std::endl;
+  if (status != 0) {
+    std::cerr << failure << std::endl;
+    if (const std::string kept = trace.KeptPath(); !kept.empty()) {
+      std::cerr << "drovik-update: the trace of this update, for a bug report: " << kept
+                << std::endl;
+    }
+  }
   return status;
 }
 

@@ -70,6 +70,7 @@ void CDrumConnection::Adopt(std::unique_ptr<MIDI::CStream> stream, const std::st
                             const std::string& out) {
   in_ = in;
   out_ = out;
+  if (trace_ != nullptr) trace_->WriteNote("Ports: in " + in_ + ", out " + out_);
   const bool whole = stream && stream->HasInput() && stream->HasOutput();
   port_.SetStream(std::move(stream));
   if (whole) watch_.Watch(in_, out_);

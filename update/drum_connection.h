@@ -10,6 +10,7 @@
 #include "midi/midi_stream.h"
 #include "midi/port_watch.h"
 #include "update/port.h"
+#include "update/trace_writer.h"
 #include "update/update_engine.h"
 
 class CDrumConnection : public Efra::MIDI::IPortWatchSink {
@@ -26,6 +27,9 @@ class CDrumConnection : public Efra::MIDI::IPortWatchSink {
   // A stream already open on these ports (the window's dialog made it).
   void Attach(std::unique_ptr<Efra::MIDI::CStream> stream, const std::string& in,
               const std::string& out);
+
+  // Each pair of ports opened is noted there; not owned, may be null.
+  void SetTrace(Drovik::CTraceWriter* trace) { trace_ = trace; }
 
   const std::string& InName() const { return in_; }
   const std::string& OutName() const { return out_; }
@@ -52,4 +56,5 @@ class CDrumConnection : public Efra::MIDI::IPortWatchSink {
   Efra::MIDI::CPortWatch watch_;
   std::string in_;
   std::string out_;
+  Drovik::CTraceWriter* trace_ = nullptr;
 };

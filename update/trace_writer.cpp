@@ -57,4 +57,9 @@ void CTraceWriter::WriteState(const char* machine, int number, const char* name)
   std::fprintf(file_, "%s\n", StateLine(Elapsed(), machine, number, name).c_str());
 }
 
+void CTraceWriter::WriteNote(const std::string& text) {
+  if (file_ == nullptr) return;
+  std::fprintf(file_, "# %s\n", text.c_str());
+}
+
 }  // namespace Drovik

@@ -35,6 +35,8 @@ class CTraceWriter {
   bool IsOk() const { return file_ != nullptr; }
   void Write(bool out, const uint8_t* frame, size_t size);
   void WriteState(const char* machine, int number, const char* name);
+  // "# text": what the trace's reader should know beside the frames.
+  void WriteNote(const std::string& text);
 
  private:
   double Elapsed() const;

@@ -38,6 +38,15 @@ bool UsesInProcessDevices() {
   return dynamic_cast<CVirtualDriver*>(&CurrentDriver()) != nullptr;
 }
 
+std::string CurrentApi() {
+  IDriver& driver = CurrentDriver();
+  if (dynamic_cast<CVirtualDriver*>(&driver) != nullptr) return "sim";
+  if (const auto* server = dynamic_cast<CRtMidiDriver*>(&driver)) {
+    return server->Api() == ServerApi::Jack ? "jack" : "alsa";
+  }
+  return "none";
+}
+
 DriverChoice ChooseDriver(const std::string& api) {
   std::string alsaWhy, jackWhy;
   if (api == "sim") {

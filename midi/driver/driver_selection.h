@@ -27,5 +27,7 @@ void SetSimulatedDevices(std::function<void(CVirtualDriver&)> install);
 // Whether the driver in use has only in-process devices ("sim", or one a test
 // put in), so that nothing sent through it can reach an instrument.
 bool UsesInProcessDevices();
+// The MIDI system of the driver in use: "alsa", "jack", "sim", or "none".
+std::string CurrentApi();
 
 }  // namespace Efra::MIDI::Driver

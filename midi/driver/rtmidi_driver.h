@@ -30,6 +30,7 @@ class CRtMidiDriver : public IDriver {
   std::vector<std::string> OutputNames() override;
   Result OpenInput(int id, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) override;
   Result OpenOutput(int id, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) override;
+  ServerApi Api() const { return options_.api; }
 
  private:
   struct Listers;

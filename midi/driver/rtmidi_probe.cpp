@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
 
 namespace Efra::MIDI::Driver {
 namespace {
@@ -40,6 +41,11 @@ bool JackAvailable(std::string& why) {
   }
   jack_client_close(client);
   return true;
+}
+
+std::string MidiLibraryVersions() {
+  return "RtMidi " + RtMidi::getVersion() + ", ALSA library " + snd_asoundlib_version() +
+         ", JACK " + jack_get_version_string();
 }
 
 }  // namespace Efra::MIDI::Driver

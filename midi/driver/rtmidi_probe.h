@@ -11,4 +11,8 @@ namespace Efra::MIDI::Driver {
 bool AlsaAvailable(std::string& why);
 bool JackAvailable(std::string& why);
 
+// The MIDI libraries this program runs on, with their versions, for a bug
+// report: "RtMidi 5.0.0, ALSA library 1.2.8, JACK 1.9.21".
+std::string MidiLibraryVersions();
+
 }  // namespace Efra::MIDI::Driver

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -61,10 +63,14 @@ TEST(DrovikUpdate, UpdatesTheSimulatedDrum) {
   ASSERT_TRUE(update.Started());
   const int status = update.Wait(100);
   std::ifstream file(trace);
-  // The frames, and apart from them the states the two machines entered.
-  std::vector<std::string> lines, states;
+  // The head, the frames, and apart from them the states the two machines entered.
+  std::vector<std::string> head, lines, states;
   for (std::string line; std::getline(file, line);) {
-    (line.find(" = ") != std::string::npos ? states : lines).push_back(line);
+    if (line.rfind("# ", 0) == 0) {
+      head.push_back(line);
+    } else {
+      (line.find(" = ") != std::string::npos ? states : lines).push_back(line);
+    }
   }
   std::remove(trace.c_str());
   ASSERT_EQ(status, 0) << update.Output() << update.Errors();
@@ -92,6 +98,11 @@ TEST(DrovikUpdate, UpdatesTheSimulatedDrum) {
   EXPECT_EQ(CountEnding(lines, "<", "  IT CAckXfrData"), 6590u);
   EXPECT_EQ(CountEnding(lines, ">", "  UI CReqText"), 2u);
   EXPECT_NE(lines.back().find("  Ctrl CRpyVersion"), std::string::npos) << lines.back();
+  ASSERT_FALSE(head.empty());
+  EXPECT_EQ(head[0].rfind("# drovik-update ", 0), 0u) << head[0];
+  EXPECT_NE(std::find(head.begin(), head.end(),
+                      "# Ports: in Vantor Drovik Simulator, out Vantor Drovik Simulator"),
+            head.end());
   const auto entered = [&states](const std::string& state) {
     return std::count_if(states.begin(), states.end(), [&](const std::string& line) {
       return line.size() > state.size() &&
@@ -128,6 +139,32 @@ std::string SavedSettingsDir() {
       << "[MIDI/In]\nName=Old Drum In\nBufferCnt=8\nBufferSize=2048\n"
          "[MIDI/Out]\nName=Old Drum Out\n";
   return dir;
+}
+
+// Without a file named, the trace goes to the user's state folder (the test
+// run's own here) as the last update's, with its head.
+TEST(DrovikUpdate, KeepsTheTraceOfEveryUpdateForSupport) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  ASSERT_NE(state, nullptr);
+  const std::string folder = std::string(state) + "/vantor-drovik-os-update";
+  const std::string last = folder + "/last-update.trace";
+  std::remove(last.c_str());
+  CUpdaterProcess update({"--simulate", "--quiet"}, {"DROVIK_TIME_SCALE=20"});
+  ASSERT_TRUE(update.Started());
+  ASSERT_EQ(update.Wait(100), 0) << update.Output() << update.Errors();
+  std::ifstream file(last);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 6u) << last;
+  EXPECT_EQ(lines[0].rfind("# drovik-update ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[2].rfind("# MIDI system: sim; RtMidi ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "# MIDI inputs: Vantor Drovik Simulator");
+  EXPECT_EQ(CountEnding(lines, ">", "  IT CReqXfrData"), 6590u);
+  EXPECT_NE(lines.back().find("engine state 0 Idle"), std::string::npos) << lines.back();
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("running-", 0), std::string::npos)
+        << "kept under its last name only: " << entry.path();
+  }
 }
 
 TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "tests/support/gui_test_app.h"
+#include "tests/support/private_state.h"
 #include "tests/support/xvfb_server.h"
 #include "update/update_finished.h"
 
@@ -58,6 +59,7 @@ int UpdateFailedCalls() {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  const Drovik::Test::CPrivateStateFolder state;
   Drovik::Test::CXvfbServer display;
   if (!display.Ready()) {
     std::fprintf(stderr, "Xvfb did not start\n");

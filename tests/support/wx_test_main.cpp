@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "tests/support/private_state.h"
 #include "tests/support/test_app.h"
 #include "update/update_finished.h"
 
@@ -32,6 +33,7 @@ int UpdateFailedCalls() {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  const Drovik::Test::CPrivateStateFolder state;
   wxAppConsole::SetInstance(new Drovik::Test::CTestApp);
   wxInitializer toolkit;
   if (!toolkit.IsOk()) return 1;

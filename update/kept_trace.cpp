@@ -1,0 +1,114 @@
+#include "update/kept_trace.h"
+
+#include <wx/filename.h>
+#include <wx/version.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "firmware/resources.h"
+#include "firmware/stand_in_guard.h"
+#include "midi/driver/driver_selection.h"
+#include "midi/driver/midi_driver.h"
+#include "midi/driver/rtmidi_probe.h"
+#include "update/image_header.h"
+
+namespace Drovik {
+namespace {
+
+const char kFolderName[] = "vantor-drovik-os-update";
+const char kLastName[] = "last-update.trace";
+const char kPreviousName[] = "previous-update.trace";
+
+bool Set(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  if (names.empty()) return "(none)";
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " | ") + name;
+  return text;
+}
+
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+  return text;
+}
+
+}  // namespace
+
+TraceHead MakeTraceHead(const std::string& program, const uint8_t* image, uint32_t size) {
+  TraceHead head;
+  head.program = program;
+  const CImageHeader header(image, size);
+  char version[64] = "not valid";
+  if (header.IsValid()) {
+    std::snprintf(version, sizeof version, "v%u.%02u, build %u", header.GetVersion(0) / 100,
+                  header.GetVersion(0) % 100, header.GetBuild(0));
+  }
+  head.image = version;
+  if (Firmware::IsStandInImage()) head.image += std::string(" (") + Firmware::kStandInNote + ")";
+  auto& driver = Efra::MIDI::Driver::CurrentDriver();
+  head.midiSystem = Efra::MIDI::Driver::CurrentApi();
+  head.inputs = driver.InputNames();
+  head.outputs = driver.OutputNames();
+  return head;
+}
+
+std::string TraceFolder(const Efra::MIDI::Environment& environment) {
+  const char* state = environment("XDG_STATE_HOME");
+  if (Set(state)) return std::string(state) + "/" + kFolderName;
+  const char* home = environment("HOME");
+  if (Set(home)) return std::string(home) + "/.local/state/" + kFolderName;
+  return {};
+}
+
+CKeptTrace::CKeptTrace(const std::string& path, const std::string& folder)
+    : folder_(folder), path_(path), kept_(!path.empty()) {
+  if (path_.empty()) {
+    if (folder_.empty()) return;
+    // Kept for the user alone: a trace names the user's devices.
+    wxFileName::Mkdir(wxString::FromUTF8(folder_), 0700, wxPATH_MKDIR_FULL);
+    path_ = folder_ + "/running-" + std::to_string(getpid()) + ".trace";
+  }
+  writer_ = std::make_unique<CTraceWriter>(path_);
+}
+
+// A run that never started an update leaves nothing behind.
+CKeptTrace::~CKeptTrace() {
+  const bool remove = !kept_ && writer_ != nullptr;
+  writer_.reset();
+  if (remove) std::remove(path_.c_str());
+}
+
+void CKeptTrace::WriteHead(const TraceHead& head) {
+  CTraceWriter* writer = Writer();
+  if (writer == nullptr) return;
+  writer->WriteNote(head.program + " " + DROVIK_VERSION + ", " +
+                    wxString(wxVERSION_STRING).utf8_string());
+  writer->WriteNote("OS image: " + head.image);
+  writer->WriteNote("MIDI system: " + (head.midiSystem.empty() ? "none" : head.midiSystem) + "; " +
+                    Efra::MIDI::Driver::MidiLibraryVersions());
+  writer->WriteNote("MIDI inputs: " + Joined(head.inputs));
+  writer->WriteNote("MIDI outputs: " + Joined(head.outputs));
+  writer->WriteNote("Date: " + Now());
+}
+
+// The file goes on being written under its new name.
+void CKeptTrace::Keep() {
+  if (kept_ || Writer() == nullptr) return;
+  kept_ = true;
+  const std::string last = folder_ + "/" + kLastName;
+  std::rename(last.c_str(), (folder_ + "/" + kPreviousName).c_str());
+  if (std::rename(path_.c_str(), last.c_str()) == 0) path_ = last;
+  rotated_ = true;
+}
+
+}  // namespace Drovik
