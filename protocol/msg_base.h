@@ -13,6 +13,7 @@
 #include "port/msg_buffer.h"
 #include "port/msg_header.h"
 #include "port/protocol_base.h"
+#include "protocol/field_archive.h"
 
 namespace Haln::Port {
 
@@ -36,38 +37,55 @@ class CMsgBase {
   }
   void DecodeEnd(CMsgBuffer& buffer) { protocol_->DecodeEnd(buffer); }
   uint32_t End(const CMsgBuffer& buffer) const { return buffer.GetPos() / 8; }
+  // Versioned layouts follow the version of the protocol object that encodes
+  // or decodes the message, never the version byte of a received frame.
+  bool FromVersion(uint32_t version) const { return protocol_->GetVersion() >= version; }
 
  private:
   CProtocolBase* protocol_;
 };
 
-// Decodes a received message and hands it to the handler, unless the frame was
-// too short for the message's fields: such a message is dropped unseen.
-template <class Message, class Handler>
-void DecodeAndHandle(CMsgBuffer& buffer, Message& message, Handler&& handle) {
-  message.Decode(buffer);
-  if (!buffer.Overrun()) handle(message);
-}
+// Whether a message's words, dwords and runs may be coded: as the port says,
+// or never (the port is not even asked).
+enum class Coding { kAsPortSays, kPlain };
 
-}  // namespace Haln::Port
-
-namespace Haln::Port {
-
-// A message without fields: header and trailer only, never coded.
-template <uint32_t Type>
-class CEmptyMsg : public CMsgBase {
+// A message of type Type whose payload is Derived's field list:
+//
+//   template <class A> void Fields(A& a) { a.Word(memory); a.Dword(size); }
+//
+// with A a CFieldWriter when encoding and a CFieldReader when decoding.
+template <class Derived, uint32_t Type, Coding kCoding = Coding::kAsPortSays>
+class CFieldsMsg : public CMsgBase {
  public:
+  static constexpr uint32_t kType = Type;
+
   using CMsgBase::CMsgBase;
+
   uint32_t Encode(CMsgBuffer& buffer) override {
-    EncodeBegin(buffer, Type, nullptr);
+    bool coded = false;
+    EncodeBegin(buffer, Type, kCoding == Coding::kPlain ? nullptr : &coded);
+    CFieldWriter writer(buffer, coded);
+    static_cast<Derived&>(*this).Fields(writer);
     EncodeEnd(buffer);
     return End(buffer);
   }
   uint32_t Decode(CMsgBuffer& buffer) override {
-    DecodeBegin(buffer, Type, nullptr);
+    CMsgHeader header;
+    DecodeBegin(buffer, Type, kCoding == Coding::kPlain ? nullptr : &header);
+    CFieldReader reader(buffer, header.coded, GetProtocol());
+    static_cast<Derived&>(*this).Fields(reader);
     DecodeEnd(buffer);
     return End(buffer);
   }
+};
+
+// A message without fields: header and trailer only, never coded.
+template <uint32_t Type>
+class CEmptyMsg : public CFieldsMsg<CEmptyMsg<Type>, Type, Coding::kPlain> {
+ public:
+  using CFieldsMsg<CEmptyMsg<Type>, Type, Coding::kPlain>::CFieldsMsg;
+  template <class A>
+  void Fields(A&) {}
 };
 
 }  // namespace Haln::Port

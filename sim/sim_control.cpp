@@ -18,13 +18,13 @@ CSimControl::~CSimControl() {
 }
 
 void CSimControl::OnReqSetSerial(const CReqSetSerial& m) {
-  drum_.Log().Add(true, "CReqSetSerial", Field("serial", m.serial));
+  drum_.Log().Add(true, MessageName(kReqSetSerial), Field("serial", m.serial));
   CAckSetSerial ack(this);
-  Reply(drum_, ack, "CAckSetSerial", Field("status", ack.status));
+  Reply(drum_, ack, MessageName(kAckSetSerial), Field("status", ack.status));
 }
 
 void CSimControl::OnQryVersionSpec(const CQryVersionSpec& m) {
-  drum_.Log().Add(true, "CQryVersionSpec", Field("component", m.component));
+  drum_.Log().Add(true, MessageName(kQryVersionSpec), Field("component", m.component));
   const CSimSettings& settings = drum_.Settings();
   CRpyVersionSpec reply(this);  // status 3 unless the component is known
   if (settings.faults.versionsUnknown) {
@@ -38,22 +38,22 @@ void CSimControl::OnQryVersionSpec(const CQryVersionSpec& m) {
     reply.version = settings.bootVersion;
     reply.build = settings.bootBuild;
   }
-  Reply(drum_, reply, "CRpyVersionSpec",
+  Reply(drum_, reply, MessageName(kRpyVersionSpec),
         Field("status", reply.status) + " " + Field("version", reply.version) + " " +
             Field("build", reply.build));
 }
 
 void CSimControl::OnReqBoot(const CReqBoot& m) {
-  drum_.Log().Add(true, "CReqBoot", Field("value", m.value));
+  drum_.Log().Add(true, MessageName(kReqBoot), Field("value", m.value));
 }
 
 void CSimControl::OnReqReboot(const CReqReboot& m) {
-  drum_.Log().Add(true, "CReqReboot", Field("mode", m.mode));
+  drum_.Log().Add(true, MessageName(kReqReboot), Field("mode", m.mode));
   drum_.Reboot(m.mode);
 }
 
 void CSimControl::OnQryProtocol(const CQryProtocol&) {
-  drum_.Log().Add(true, "CQryProtocol");
+  drum_.Log().Add(true, MessageName(kQryProtocol));
   CRpyProtocol reply(this);
   if (drum_.Mode() == kModeUpdate) {
     if (!drum_.Settings().faults.noTransferProtocol) {
@@ -68,16 +68,16 @@ void CSimControl::OnQryProtocol(const CQryProtocol&) {
     if (!listed.empty()) listed += " ";
     listed += std::to_string(number) + "v" + std::to_string(reply.GetVersion(number));
   }
-  Reply(drum_, reply, "CRpyProtocol", listed);
+  Reply(drum_, reply, MessageName(kRpyProtocol), listed);
 }
 
 void CSimControl::OnQryVersion(const CQryVersion&) {
-  drum_.Log().Add(true, "CQryVersion");
+  drum_.Log().Add(true, MessageName(kQryVersion));
   CRpyVersion reply(this);
   reply.mode = drum_.ReportedMode();
   reply.version = drum_.ReportedVersion();
   reply.build = drum_.ReportedBuild();
-  Reply(drum_, reply, "CRpyVersion",
+  Reply(drum_, reply, MessageName(kRpyVersion),
         Field("mode", reply.mode) + " " + Field("version", reply.version) + " " +
             Field("build", reply.build));
 }

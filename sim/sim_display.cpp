@@ -10,6 +10,16 @@ namespace Drovik::Sim {
 
 using namespace Haln::Protocol::UI;
 
+namespace {
+
+// The display's messages are logged apart from the image-transfer protocol's
+// messages of the same names.
+std::string Named(uint32_t type) {
+  return std::string("UI ") + MessageName(type);
+}
+
+}  // namespace
+
 CSimDisplay::CSimDisplay(Haln::Port::CPortBase* port, CSimInstrument& drum)
     : CUIBase(port), drum_(drum) {
   port->Register(this);
@@ -25,7 +35,7 @@ bool CSimDisplay::Listening() const {
 
 void CSimDisplay::OnQryInfo(const CQryInfo&) {
   if (!Listening()) return;
-  drum_.Log().Add(true, "UI CQryInfo");
+  drum_.Log().Add(true, Named(kQryInfo));
   if (drum_.Settings().faults.displaySilentInfo) return;
   CRpyInfo reply(this);
   reply.result = 0;
@@ -35,30 +45,30 @@ void CSimDisplay::OnQryInfo(const CQryInfo&) {
   for (uint32_t i = 0; i < std::min(reply.count, kMaxDisplayItems); ++i) {
     reply.items[i] = {items[i].kind, items[i].rows, items[i].columns};
   }
-  Reply(drum_, reply, "UI CRpyInfo", Field("count", reply.count));
+  Reply(drum_, reply, Named(kRpyInfo), Field("count", reply.count));
 }
 
 void CSimDisplay::OnReqBegin(const CReqBegin&) {
   if (!Listening()) return;
-  drum_.Log().Add(true, "UI CReqBegin");
+  drum_.Log().Add(true, Named(kReqBegin));
   if (drum_.Settings().faults.displaySilentBegin) return;
   open_ = true;
   CAckBegin ack(this, 0);
-  Reply(drum_, ack, "UI CAckBegin", Field("result", ack.result));
+  Reply(drum_, ack, Named(kAckBegin), Field("result", ack.result));
 }
 
 void CSimDisplay::OnReqEnd(const CReqEnd&) {
   if (!Listening()) return;
-  drum_.Log().Add(true, "UI CReqEnd");
+  drum_.Log().Add(true, Named(kReqEnd));
   if (drum_.Settings().faults.displaySilentEnd) return;
   open_ = false;
   CAckEnd ack(this, 0);
-  Reply(drum_, ack, "UI CAckEnd", Field("result", ack.result));
+  Reply(drum_, ack, Named(kAckEnd), Field("result", ack.result));
 }
 
 void CSimDisplay::OnReqText(const CReqText& m) {
   if (!Listening()) return;
-  drum_.Log().Add(true, "UI CReqText", std::string("text=") + m.text);
+  drum_.Log().Add(true, Named(kReqText), std::string("text=") + m.text);
   if (!open_ || m.item != 0) return;
   text_ = m.text;
   Show();
@@ -66,7 +76,8 @@ void CSimDisplay::OnReqText(const CReqText& m) {
 
 void CSimDisplay::OnReqProgress(const CReqProgress& m) {
   if (!Listening()) return;
-  drum_.Log().Add(true, "UI CReqProgress", Field("row", m.row) + " " + Field("percent", m.percent));
+  drum_.Log().Add(true, Named(kReqProgress),
+                  Field("row", m.row) + " " + Field("percent", m.percent));
   if (!open_ || m.item != 0) return;
   const int percent = static_cast<int>(std::min<uint32_t>(m.percent, 100));
   if (percent == progress_) return;

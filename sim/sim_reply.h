@@ -9,7 +9,8 @@
 namespace Drovik::Sim {
 
 template <class Message>
-void Reply(CSimInstrument& drum, Message& message, const char* name, std::string fields = {}) {
+void Reply(CSimInstrument& drum, Message& message, const std::string& name,
+           std::string fields = {}) {
   uint8_t storage[1024] = {};
   Haln::Port::CMsgBuffer buffer(storage, sizeof storage * 8);
   message.Encode(buffer);

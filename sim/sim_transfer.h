@@ -39,8 +39,9 @@ class CSimTransfer : public Haln::Protocol::IT::CITBase {
  private:
   // Only the boot loader, in update mode, speaks this protocol.
   bool Listening() const;
+  // Replies with the acknowledgement, logged under its name.
   template <class Ack>
-  void Acknowledge(const char* name, uint16_t status);
+  void Acknowledge(uint16_t status);
 
   CSimInstrument& drum_;
 };

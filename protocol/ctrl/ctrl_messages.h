@@ -1,25 +1,16 @@
-// The control protocol's messages (protocol 7, version 0). Payloads, in wire
-// order (b byte, w word, d dword); the messages marked * code their words and
-// dwords when the port says so:
-//
-//   type  message            payload
-//   0     CQryVersion        -
-//   1     CRpyVersion *      info0 b, info1 b, info2 w, mode b, info3 b,
-//                            version w, build w, info4 d
-//   2     CQryProtocol       -
-//   3     CRpyProtocol       count b, count x (number b, version b)
-//   4     CReqReboot         mode b (bit 7 cleared)
-//   5     CReqBoot *         value d
-//   6     CQryVersionSpec    component b
-//   7     CRpyVersionSpec *  status b, version w, build w
-//   8     CReqSetSerial *    serial d
-//   9     CAckSetSerial      status b
+// The control protocol's messages (protocol 7, version 0). The messages whose
+// Coding is not kPlain code their words and dwords when the port says so; byte
+// fields are never coded. Each message's Fields lists its payload in wire
+// order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "port/wire.h"
 #include "protocol/msg_base.h"
+#include "protocol/msg_names.h"
 
 namespace Haln::Protocol::Ctrl {
 
@@ -40,6 +31,20 @@ enum CtrlType : uint32_t {
   kAckSetSerial = 9,
 };
 
+constexpr Port::CMessageName kMessageNames[] = {
+    {kQryVersion, "CQryVersion"},         {kRpyVersion, "CRpyVersion"},
+    {kQryProtocol, "CQryProtocol"},       {kRpyProtocol, "CRpyProtocol"},
+    {kReqReboot, "CReqReboot"},           {kReqBoot, "CReqBoot"},
+    {kQryVersionSpec, "CQryVersionSpec"}, {kRpyVersionSpec, "CRpyVersionSpec"},
+    {kReqSetSerial, "CReqSetSerial"},     {kAckSetSerial, "CAckSetSerial"},
+};
+
+// The class name of the message of this type, or nullptr for a type this
+// protocol does not have.
+constexpr const char* MessageName(uint32_t type) {
+  return Port::FindName(kMessageNames, type);
+}
+
 // Operating modes, as CRpyVersion reports them and CReqReboot asks for them.
 constexpr uint32_t kModeNormal = 0;
 constexpr uint32_t kModeUpdate = 4;
@@ -59,11 +64,21 @@ class CQryProtocol : public Port::CEmptyMsg<kQryProtocol> {
   using CEmptyMsg::CEmptyMsg;
 };
 
-class CRpyVersion : public CMsgBase {
+class CRpyVersion : public Port::CFieldsMsg<CRpyVersion, kRpyVersion> {
  public:
-  using CMsgBase::CMsgBase;
-  uint32_t Encode(CMsgBuffer& buffer) override;
-  uint32_t Decode(CMsgBuffer& buffer) override;
+  using CFieldsMsg::CFieldsMsg;
+
+  template <class A>
+  void Fields(A& a) {
+    a.DataByte(info0);
+    a.DataByte(info1);
+    a.Word(info2);
+    a.DataByte(mode);
+    a.DataByte(info3);
+    a.Word(version);
+    a.Word(build);
+    a.Dword(info4);
+  }
 
   uint8_t info0 = 0;
   uint8_t info1 = 0;
@@ -75,11 +90,28 @@ class CRpyVersion : public CMsgBase {
   uint32_t info4 = 0;
 };
 
-class CRpyProtocol : public CMsgBase {
+class CRpyProtocol : public Port::CFieldsMsg<CRpyProtocol, kRpyProtocol> {
  public:
-  using CMsgBase::CMsgBase;
-  uint32_t Encode(CMsgBuffer& buffer) override;
-  uint32_t Decode(CMsgBuffer& buffer) override;
+  using CFieldsMsg::CFieldsMsg;
+
+  // A count byte, then a (number, version) byte pair for each protocol
+  // present, in ascending number. A received list replaces the whole table;
+  // its pairs for numbers above 15 are skipped.
+  template <class A>
+  void Fields(A& a) {
+    uint32_t count =
+        static_cast<uint32_t>(std::count(std::begin(present), std::end(present), true));
+    a.Byte(count);
+    if constexpr (A::kReads) std::fill(std::begin(present), std::end(present), false);
+    uint32_t number = 0;
+    for (uint32_t i = 0; i < count && !a.Overrun(); ++i, ++number) {
+      while (!A::kReads && !present[number]) ++number;  // the next one to send
+      uint32_t protocolVersion = GetVersion(number);
+      a.Byte(number);
+      a.Byte(protocolVersion);
+      if constexpr (A::kReads) SetProtocol(number, protocolVersion);
+    }
+  }
 
   bool HasProtocol(uint32_t number) const {
     return number < Port::kProtocolSlots && present[number];
@@ -87,46 +119,65 @@ class CRpyProtocol : public CMsgBase {
   uint32_t GetVersion(uint32_t number) const {
     return number < Port::kProtocolSlots ? version[number] : 0;
   }
-  void SetProtocol(uint32_t number, uint32_t protocolVersion);
+  void SetProtocol(uint32_t number, uint32_t protocolVersion) {
+    if (number >= Port::kProtocolSlots) return;
+    present[number] = true;
+    version[number] = protocolVersion;
+  }
 
   bool present[Port::kProtocolSlots] = {};
   uint32_t version[Port::kProtocolSlots] = {};
 };
 
-class CReqReboot : public CMsgBase {
+class CReqReboot : public Port::CFieldsMsg<CReqReboot, kReqReboot, Port::Coding::kPlain> {
  public:
   CReqReboot(CProtocolBase* protocol, uint32_t mode = kModeNormal)
-      : CMsgBase(protocol), mode(mode) {}
-  uint32_t Encode(CMsgBuffer& buffer) override;
-  uint32_t Decode(CMsgBuffer& buffer) override;
+      : CFieldsMsg(protocol), mode(mode) {}
+
+  template <class A>
+  void Fields(A& a) {
+    a.SevenBitByte(mode);
+  }
 
   uint32_t mode;
 };
 
-class CReqBoot : public CMsgBase {
+class CReqBoot : public Port::CFieldsMsg<CReqBoot, kReqBoot> {
  public:
-  using CMsgBase::CMsgBase;
-  uint32_t Encode(CMsgBuffer& buffer) override;
-  uint32_t Decode(CMsgBuffer& buffer) override;
+  using CFieldsMsg::CFieldsMsg;
+
+  template <class A>
+  void Fields(A& a) {
+    a.Dword(value);
+  }
 
   uint32_t value = 0;
 };
 
-class CQryVersionSpec : public CMsgBase {
+class CQryVersionSpec
+    : public Port::CFieldsMsg<CQryVersionSpec, kQryVersionSpec, Port::Coding::kPlain> {
  public:
   CQryVersionSpec(CProtocolBase* protocol, uint32_t component = kComponentFirmware)
-      : CMsgBase(protocol), component(component) {}
-  uint32_t Encode(CMsgBuffer& buffer) override;
-  uint32_t Decode(CMsgBuffer& buffer) override;
+      : CFieldsMsg(protocol), component(component) {}
+
+  template <class A>
+  void Fields(A& a) {
+    a.Byte(component);
+  }
 
   uint32_t component;
 };
 
-class CRpyVersionSpec : public CMsgBase {
+class CRpyVersionSpec : public Port::CFieldsMsg<CRpyVersionSpec, kRpyVersionSpec> {
  public:
-  using CMsgBase::CMsgBase;
-  uint32_t Encode(CMsgBuffer& buffer) override;
-  uint32_t Decode(CMsgBuffer& buffer) override;
+  using CFieldsMsg::CFieldsMsg;
+
+  template <class A>
+  void Fields(A& a) {
+    a.Byte(status);
+    a.Word(version);
+    a.Word(build);
+  }
 
   uint16_t GetVersion() const { return version; }
   uint16_t GetBuild() const { return build; }
@@ -136,20 +187,26 @@ class CRpyVersionSpec : public CMsgBase {
   uint16_t build = 0xFFFF;
 };
 
-class CReqSetSerial : public CMsgBase {
+class CReqSetSerial : public Port::CFieldsMsg<CReqSetSerial, kReqSetSerial> {
  public:
-  using CMsgBase::CMsgBase;
-  uint32_t Encode(CMsgBuffer& buffer) override;
-  uint32_t Decode(CMsgBuffer& buffer) override;
+  using CFieldsMsg::CFieldsMsg;
+
+  template <class A>
+  void Fields(A& a) {
+    a.Dword(serial);
+  }
 
   uint32_t serial = 0;
 };
 
-class CAckSetSerial : public CMsgBase {
+class CAckSetSerial : public Port::CFieldsMsg<CAckSetSerial, kAckSetSerial, Port::Coding::kPlain> {
  public:
-  using CMsgBase::CMsgBase;
-  uint32_t Encode(CMsgBuffer& buffer) override;
-  uint32_t Decode(CMsgBuffer& buffer) override;
+  using CFieldsMsg::CFieldsMsg;
+
+  template <class A>
+  void Fields(A& a) {
+    a.Byte(status);
+  }
 
   uint32_t status = 0;
 };

@@ -1,17 +1,10 @@
 #include "protocol/ui/ui_base.h"
 
-#include <utility>
+#include "protocol/msg_dispatch.h"
 
 namespace Haln::Protocol::UI {
 
 namespace {
-
-// Presets are constructor arguments of the message, applied before decoding.
-template <class Message, class Handler, class... Presets>
-void Handle(CUIBase* protocol, CMsgBuffer& buffer, Handler handler, Presets&&... presets) {
-  Message message(protocol, std::forward<Presets>(presets)...);
-  Port::DecodeAndHandle(buffer, message, [&](const Message& m) { (protocol->*handler)(m); });
-}
 
 // An acknowledgement counts as failed unless its result says otherwise.
 constexpr uint32_t kUnconfirmed = 1;
@@ -20,17 +13,13 @@ constexpr uint32_t kUnconfirmed = 1;
 
 void CUIBase::Dispatch(CMsgBuffer& buffer, const Port::CMsgHeader& header) {
   if (header.version != Port::kUIVersion) return;
-  switch (header.type) {
-    case kReqBegin: return Handle<CReqBegin>(this, buffer, &CUIBase::OnReqBegin);
-    case kAckBegin: return Handle<CAckBegin>(this, buffer, &CUIBase::OnAckBegin, kUnconfirmed);
-    case kReqEnd: return Handle<CReqEnd>(this, buffer, &CUIBase::OnReqEnd);
-    case kAckEnd: return Handle<CAckEnd>(this, buffer, &CUIBase::OnAckEnd, kUnconfirmed);
-    case kQryInfo: return Handle<CQryInfo>(this, buffer, &CUIBase::OnQryInfo);
-    case kRpyInfo: return Handle<CRpyInfo>(this, buffer, &CUIBase::OnRpyInfo);
-    case kReqText: return Handle<CReqText>(this, buffer, &CUIBase::OnReqText);
-    case kReqProgress: return Handle<CReqProgress>(this, buffer, &CUIBase::OnReqProgress);
-    default: return;
-  }
+  static constexpr Port::CHandlerRow<CUIBase> kRows[] = {
+      Port::Row<&CUIBase::OnReqBegin>(), Port::Row<&CUIBase::OnAckBegin, kUnconfirmed>(),
+      Port::Row<&CUIBase::OnReqEnd>(),   Port::Row<&CUIBase::OnAckEnd, kUnconfirmed>(),
+      Port::Row<&CUIBase::OnQryInfo>(),  Port::Row<&CUIBase::OnRpyInfo>(),
+      Port::Row<&CUIBase::OnReqText>(),  Port::Row<&CUIBase::OnReqProgress>(),
+  };
+  Port::DispatchByType(this, buffer, header.type, kRows);
 }
 
 }  // namespace Haln::Protocol::UI

@@ -197,5 +197,15 @@ TEST_F(CtrlProtocolTest, AFrameTooShortForItsTypeNeverReachesTheHandler) {
   EXPECT_TRUE(ctrl_.calls.empty());
 }
 
+TEST(CtrlMessageNames, EveryTypeHasItsClassNameAndNoOtherTypeHasOne) {
+  EXPECT_STREQ(MessageName(kQryVersion), "CQryVersion");
+  EXPECT_STREQ(MessageName(CRpyProtocol::kType), "CRpyProtocol");
+  EXPECT_STREQ(MessageName(kAckSetSerial), "CAckSetSerial");
+  EXPECT_EQ(MessageName(kAckSetSerial + 1), nullptr);
+  for (uint32_t type = kQryVersion; type <= kAckSetSerial; ++type) {
+    EXPECT_NE(MessageName(type), nullptr) << type;
+  }
+}
+
 }  // namespace
 }  // namespace Haln::Protocol::Ctrl

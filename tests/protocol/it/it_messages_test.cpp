@@ -271,5 +271,17 @@ TEST_F(ITReplyTest, AnEncoderWritesNoEntriesForACountTheDecoderWouldSkip) {
                             "00 00 00 00 18, 00 00 00"))));
 }
 
+TEST(ITMessageNames, EveryTypeHasItsClassNameAndNoOtherTypeHasOne) {
+  EXPECT_STREQ(MessageName(kQryInfo), "CQryInfo");
+  EXPECT_STREQ(MessageName(kReqErase), "CReqErase");
+  EXPECT_STREQ(MessageName(CAckErase::kType), "CAckErase");
+  EXPECT_STREQ(MessageName(CReqMemDump::kType), "CReqMemDump");
+  EXPECT_STREQ(MessageName(kAckUpdRefChecksum), "CAckUpdRefChecksum");
+  EXPECT_EQ(MessageName(kAckUpdRefChecksum + 1), nullptr);
+  for (uint32_t type = kQryInfo; type <= kAckUpdRefChecksum; ++type) {
+    EXPECT_NE(MessageName(type), nullptr) << type;
+  }
+}
+
 }  // namespace
 }  // namespace Haln::Protocol::IT

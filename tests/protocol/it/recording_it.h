@@ -32,8 +32,9 @@ inline FieldList Fields(const CReqReset&) {
 inline FieldList Fields(const CReqUpdRefChecksum&) {
   return {};
 }
-inline FieldList Fields(const CAckBase& m) {
-  return {m.type, m.status};
+template <uint32_t Type>
+FieldList Fields(const CAck<Type>& m) {
+  return {Type, m.status};
 }
 inline FieldList Fields(const CReqXfrBegin& m) {
   return {m.memory, m.index, m.address, m.size};

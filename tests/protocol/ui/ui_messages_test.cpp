@@ -216,5 +216,15 @@ TEST_F(UIMessagesTest, AFrameShorterThanItsTypeOrItsCountsNeedIsDropped) {
   }
 }
 
+TEST(UIMessageNames, EveryTypeHasItsClassNameAndNoOtherTypeHasOne) {
+  EXPECT_STREQ(MessageName(kReqBegin), "CReqBegin");
+  EXPECT_STREQ(MessageName(CAckEnd::kType), "CAckEnd");
+  EXPECT_STREQ(MessageName(kReqProgress), "CReqProgress");
+  EXPECT_EQ(MessageName(kReqProgress + 1), nullptr);
+  for (uint32_t type = kReqBegin; type <= kReqProgress; ++type) {
+    EXPECT_NE(MessageName(type), nullptr) << type;
+  }
+}
+
 }  // namespace
 }  // namespace Haln::Protocol::UI
