@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds, and runs every test twice: in a plain
 # build (g++), and in a clang build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, which also runs each fuzzer for a bounded time.
+# UndefinedBehaviorSanitizer, which also builds the fuzzers and runs each for a
+# bounded time.
 # DROVIK_SKIP_INSTALL=1 skips the package step on a machine already set up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,8 @@ cd "$(dirname "$0")/.."
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j2)
 
-CC=clang CXX=clang++ scripts/build.sh build-asan -DDROVIK_SANITIZE=ON -DDROVIK_BENCHMARKS=OFF
+CC=clang CXX=clang++ scripts/build.sh build-asan -DDROVIK_SANITIZE=ON -DDROVIK_FUZZ=ON \
+  -DDROVIK_BENCHMARKS=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j2)
