@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
   desktop-file-utils file valgrind time bc python3
+  dpkg-dev help2man lintian
 )
 
 sudo=""
