@@ -29,6 +29,13 @@ class CVirtualWire : public IOutputSink {
   const uint64_t plugging_;
 };
 
+void Count(LinkCount& count, const std::vector<std::vector<uint8_t>>& pieces) {
+  for (const auto& piece : pieces) {
+    ++count.messages;
+    count.bytes += piece.size();
+  }
+}
+
 }  // namespace
 
 std::string CVirtualDevice::Name() {
@@ -46,12 +53,51 @@ void CVirtualDevice::SetFaults(const LinkFaults& toHost, const LinkFaults& fromH
   fromHost_.Set(fromHost);
 }
 
+// The old lines go once the lock is given back: a delivery on their threads
+// may be sending the other way.
+void CVirtualDevice::SetLinkModel(LinkModel model) {
+  std::unique_ptr<CLinkLine> toHost, fromHost;
+  std::lock_guard<std::mutex> lock(linkMutex_);
+  toHost = std::move(toHostLine_);
+  fromHost = std::move(fromHostLine_);
+  if (model == LinkModel::kInstant) return;
+  const auto epoch = CLinkLine::Clock::now();
+  toHostLine_ = std::make_unique<CLinkLine>(model, epoch, "link to host");
+  fromHostLine_ = std::make_unique<CLinkLine>(model, epoch, "link from host");
+}
+
+LinkTraffic CVirtualDevice::Traffic() {
+  std::lock_guard<std::mutex> lock(linkMutex_);
+  return traffic_;
+}
+
 void CVirtualDevice::SendToHost(std::vector<uint8_t> message) {
   const auto delay = toHost_.Delay();
   auto pieces = toHost_.Apply(std::move(message));
+  const uint64_t plugging = Plugging();
+  {
+    std::lock_guard<std::mutex> lock(linkMutex_);
+    Count(traffic_.toHost, pieces);
+    if (toHostLine_) {
+      for (auto& piece : pieces) {
+        toHostLine_->Carry(std::move(piece), [this, delay, plugging](std::vector<uint8_t> got) {
+          ToHost(std::move(got), delay, plugging);
+        });
+      }
+      return;
+    }
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   if (hostInput_ == nullptr) return;
   for (auto& piece : pieces) hostInput_->Deliver(std::move(piece), delay);
+}
+
+// A message on the wire when the device was unplugged is lost with it.
+void CVirtualDevice::ToHost(std::vector<uint8_t> piece, std::chrono::milliseconds delay,
+                            uint64_t plugging) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (hostInput_ == nullptr || !plugged_ || plugging != plugging_) return;
+  hostInput_->Deliver(std::move(piece), delay);
 }
 
 bool CVirtualDevice::HostInputOpen() {
@@ -82,12 +128,30 @@ void CVirtualDevice::ConnectInput(CInputPort* port, uint64_t plugging) {
   if (plugged_ && plugging == plugging_) hostInput_ = port;
 }
 
-// A delay here holds the host's output, as a slow link would.
+// A delay here holds the host's output, as a slow link would; a timed link
+// does not: it takes the message, as a driver's buffer would.
 void CVirtualDevice::FromHost(const uint8_t* data, size_t size, uint64_t plugging) {
   const auto delay = fromHost_.Delay();
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
   auto pieces = fromHost_.Apply(std::vector<uint8_t>(data, data + size));
-  // The endpoint may answer through SendToHost, which takes the other lock.
+  {
+    std::lock_guard<std::mutex> lock(linkMutex_);
+    Count(traffic_.fromHost, pieces);
+    if (fromHostLine_) {
+      for (auto& piece : pieces) {
+        fromHostLine_->Carry(std::move(piece), [this, plugging](std::vector<uint8_t> got) {
+          ToEndpoint({std::move(got)}, plugging);
+        });
+      }
+      return;
+    }
+  }
+  ToEndpoint(pieces, plugging);
+}
+
+// The endpoint may answer through SendToHost, which takes the other locks.
+void CVirtualDevice::ToEndpoint(const std::vector<std::vector<uint8_t>>& pieces,
+                                uint64_t plugging) {
   std::lock_guard<std::mutex> lock(endpointMutex_);
   if (endpoint_ == nullptr || !Carries(plugging)) return;
   for (const auto& piece : pieces) endpoint_->OnHostMessage(piece);
@@ -96,6 +160,11 @@ void CVirtualDevice::FromHost(const uint8_t* data, size_t size, uint64_t pluggin
 bool CVirtualDevice::Carries(uint64_t plugging) {
   std::lock_guard<std::mutex> lock(mutex_);
   return plugged_ && plugging == plugging_;
+}
+
+uint64_t CVirtualDevice::Plugging() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return plugging_;
 }
 
 uint64_t CVirtualDevice::Unplug() {

@@ -11,6 +11,8 @@
 
 #include "midi/driver/callback_thread.h"
 #include "midi/driver/link_faults.h"
+#include "midi/driver/link_line.h"
+#include "midi/driver/link_model.h"
 #include "midi/driver/midi_driver.h"
 
 namespace Efra::MIDI::Driver {
@@ -20,6 +22,17 @@ class IVirtualEndpoint {
  public:
   virtual ~IVirtualEndpoint() = default;
   virtual void OnHostMessage(const std::vector<uint8_t>& message) = 0;
+};
+
+// What has been put on one direction of a link, after its faults.
+struct LinkCount {
+  uint64_t messages = 0;
+  uint64_t bytes = 0;
+};
+
+struct LinkTraffic {
+  LinkCount toHost;
+  LinkCount fromHost;
 };
 
 // A device is plugged in from its creation. Each time it is unplugged its
@@ -35,6 +48,12 @@ class CVirtualDevice {
   // once this returns, the old endpoint is not called any more.
   void SetEndpoint(IVirtualEndpoint* endpoint);
   void SetFaults(const LinkFaults& toHost, const LinkFaults& fromHost);
+  // Both directions take the model's time from now on (instant until told),
+  // each message delivered on a thread of the link's own once it has arrived;
+  // faults apply before the link carries a message. Messages still on the
+  // wire when the model changes are lost. Never from inside a delivery.
+  void SetLinkModel(LinkModel model);
+  LinkTraffic Traffic();
 
   // From the far end to the host's input, if open; any thread. Lost while
   // the device is unplugged.
@@ -54,6 +73,9 @@ class CVirtualDevice {
 
  private:
   bool Carries(uint64_t plugging);
+  uint64_t Plugging();
+  void ToEndpoint(const std::vector<std::vector<uint8_t>>& pieces, uint64_t plugging);
+  void ToHost(std::vector<uint8_t> piece, std::chrono::milliseconds delay, uint64_t plugging);
 
   std::mutex mutex_;
   std::string name_;
@@ -66,6 +88,11 @@ class CVirtualDevice {
   bool outputClaimed_ = false;
   CLinkFaultInjector toHost_;
   CLinkFaultInjector fromHost_;
+  std::mutex linkMutex_;  // over the traffic and which lines there are
+  LinkTraffic traffic_;
+  // None while the link is instant. Last: their threads stop before the rest goes.
+  std::unique_ptr<CLinkLine> toHostLine_;
+  std::unique_ptr<CLinkLine> fromHostLine_;
 };
 
 class CVirtualDriver : public IDriver, public std::enable_shared_from_this<CVirtualDriver> {
