@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <memory>
@@ -84,12 +83,3 @@ void BM_JackRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_JackRoundTrip)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  if (!toolkit.IsOk()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

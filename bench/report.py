@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
-"""Prints the benchmarks' figures side by side, with the MIDI link's floor.
+"""Prints the benchmarks' figures side by side, with the whole update over
+each link model held against the link's floor.
 
-    report.py FRAME_JSON ROUND_TRIP_JSON TRANSFER_JSON PEAK_KB SIMULATE_SECONDS
+    report.py FRAME_JSON ROUND_TRIP_JSON TRANSFER_JSON UPDATE_JSON PEAK_KB SIMULATE_SECONDS
 """
 import json
 import sys
 
-# The built-in image: 652,248 + 2 bytes in blocks of 99.
-BLOCKS = -(-652248 // 99) + 1
-# A 128-byte data frame and its 12-byte acknowledgement, 10 bits a byte.
-DIN_MS_PER_BLOCK = (128 + 12) * 10 / 31250 * 1000
-# USB-MIDI (full speed): a frame and its acknowledgement each wait for the
-# next 1 ms bus frame at least.
-USB_MS_PER_BLOCK = 2.0
+# The whole update over a timed link, by benchmark, as the table names it.
+UPDATES = [
+    ('BM_UpdateOverUsb', 'whole update over USB-MIDI'),
+    ('BM_UpdateOverFivePinCut', 'update over 5-pin MIDI, 1/16 of the image'),
+    ('BM_UpdateOverFivePin/', 'whole update over 5-pin MIDI'),
+]
 
 
 def load(path):
@@ -25,8 +25,23 @@ def per_op(bench):
     return bench['real_time'] * scale  # microseconds
 
 
-def main(frame_json, trip_json, transfer_json, peak_kb, simulate_seconds):
+def update_rows(updates):
+    """A row for each update that ran: wall time, floor, and the host's CPU."""
+    rows = []
+    for prefix, name in UPDATES:
+        bench = next((v for k, v in updates.items() if k.startswith(prefix)), None)
+        if bench is None or 'error_message' in bench:
+            continue
+        rows.append((name,
+                     f"{bench['wall_s']:.1f} s, floor {bench['floor_s']:.1f} s "
+                     f"(×{bench['wall_over_floor']:.3f}), "
+                     f"{bench['host_cpu_us_per_block']:.0f} µs host CPU per block"))
+    return rows
+
+
+def main(frame_json, trip_json, transfer_json, update_json, peak_kb, simulate_seconds):
     frame, trips, transfer = load(frame_json), load(trip_json), load(transfer_json)
+    updates = load(update_json)
     find = lambda table, prefix: next(v for k, v in table.items() if k.startswith(prefix))
     in_process = find(transfer, 'BM_TransferInProcess')
     jack = find(transfer, 'BM_TransferOverJack')
@@ -49,13 +64,7 @@ def main(frame_json, trip_json, transfer_json, peak_kb, simulate_seconds):
          f"{jack['ratio_to_one_block_per_period']:.2f} blocks per period"),
         ('drovik-update --simulate (real pauses)',
          f"{float(simulate_seconds):.1f} s, peak {int(peak_kb) / 1024:.1f} MB resident"),
-        ('floor of a 5-pin MIDI cable',
-         f"{DIN_MS_PER_BLOCK:.1f} ms per block, {BLOCKS * DIN_MS_PER_BLOCK / 1000:.0f} s "
-         f"for the image"),
-        ('floor of USB-MIDI (1 ms bus frames)',
-         f"about {USB_MS_PER_BLOCK:.0f} ms per block, "
-         f"{BLOCKS * USB_MS_PER_BLOCK / 1000:.0f} s for the image"),
-    ]
+    ] + update_rows(updates)
     width = max(len(name) for name, _ in rows)
     print(f"| {'measure'.ljust(width)} | figure |")
     print(f"|{'-' * (width + 2)}|---|")

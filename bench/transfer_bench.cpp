@@ -3,12 +3,12 @@
 // over a JACK server against drovik-sim. The pause the drum needs after
 // erasing is left out: what is measured is the host and the link.
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <ctime>
 #include <memory>
 
+#include "bench/loop_run.h"
 #include "midi/midi_stream.h"
 #include "protocol/timing.h"
 #include "sim/virtual_drum.h"
@@ -31,11 +31,19 @@ Drovik::Timing WithoutPauses() {
   return timing;
 }
 
+// The loop runs until the driver reports, success or failure: nothing polls.
 class CFinish : public IITFinish {
  public:
-  void ITProtocolFinished(bool isDone) override { done = isDone ? 1 : -1; }
+  explicit CFinish(Drovik::Bench::CLoopRun& loop) : loop_(loop) {}
+  void ITProtocolFinished(bool isDone) override {
+    done = isDone ? 1 : -1;
+    loop_.End();
+  }
   void CodeSectionStarted(uint32_t) override {}
   int done = 0;
+
+ private:
+  Drovik::Bench::CLoopRun& loop_;
 };
 
 // Runs one transfer of the built-in image through port; false when it failed.
@@ -43,14 +51,13 @@ bool Transfer(CPort& port, uint32_t& blocks) {
   static const CBinResource image;
   const CImageHeader header(image.GetData(), image.GetSize());
   Drovik::Test::CProgressRecorder progress;
-  CFinish finish;
+  Drovik::Bench::CLoopRun loop;
+  CFinish finish(loop);
   uint8_t storage[128];
   CITProtocol driver(&port, &finish, &progress, storage, sizeof storage, true);
   port.Register(&driver);
   driver.StartTransfer(header);
-  Drovik::Test::PumpUntil(
-      [&] { return finish.done != 0 || driver.GetState() == CITProtocol::kFailed; },
-      std::chrono::minutes(5));
+  loop.Run(std::chrono::minutes(5));
   blocks = 0;
   for (uint32_t i = 0; i < 4; ++i) {
     if (!header.IsUsed(static_cast<int>(i))) continue;
@@ -127,12 +134,3 @@ BENCHMARK(BM_TransferOverJack)
     ->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  if (!toolkit.IsOk()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,7 +3,12 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
-#include <wx/timer.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace Drovik::Test {
 
@@ -34,18 +39,59 @@ wxEventLoopBase& TestLoop() {
   return *loop;
 }
 
-// Runs the real event loop, so that timers fire as they do in the programs; a
-// short timer checks the condition. It may fire inside a modal dialog's own
-// loop, so the end is scheduled for when that loop returns.
+namespace {
+
+// Asks the loop to run a check every millisecond, from a thread of its own,
+// one request at a time. A 1 ms timer would not do: the console loop waits
+// for a timer due in under a millisecond with zero time-outs, so it would spin
+// a core for as long as the pump runs.
+class CPeriodicCheck : public wxEvtHandler {
+ public:
+  explicit CPeriodicCheck(std::function<void()> check)
+      : check_(std::move(check)), thread_([this] { Run(); }) {}
+  // Requests not yet run go with the handler.
+  ~CPeriodicCheck() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      if (wake_.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopping_; })) return;
+      if (requested_.exchange(true)) continue;
+      CallAfter([this] {
+        requested_ = false;
+        check_();
+      });
+    }
+  }
+
+  const std::function<void()> check_;
+  std::atomic<bool> requested_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: started once the rest is there
+};
+
+}  // namespace
+
+// Runs the real event loop, so that timers fire as they do in the programs.
+// The check may run inside a modal dialog's own loop, so the end is scheduled
+// for when that loop returns.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   if (done()) return true;
   const auto end = std::chrono::steady_clock::now() + limit;
   wxEventLoopBase& loop = TestLoop();
-  wxTimer check;
-  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+  const CPeriodicCheck check([&] {
     if (done() || std::chrono::steady_clock::now() > end) loop.ScheduleExit();
   });
-  check.Start(1);
   loop.Run();
   return done();
 }

@@ -1,0 +1,93 @@
+#include "bench/thread_cpu.h"
+
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace Drovik::Bench {
+namespace {
+
+std::string TaskFile(pid_t thread, const char* name) {
+  return "/proc/self/task/" + std::to_string(thread) + "/" + name;
+}
+
+// The first field of schedstat is the time on a CPU in nanoseconds, exact
+// where the clock ticks of stat would round to 10 ms.
+bool CpuTime(pid_t thread, std::chrono::nanoseconds& spent) {
+  std::ifstream file(TaskFile(thread, "schedstat"));
+  long long nanoseconds = 0;
+  if (!(file >> nanoseconds)) return false;
+  spent = std::chrono::nanoseconds(nanoseconds);
+  return true;
+}
+
+}  // namespace
+
+ThreadIds LiveThreads() {
+  ThreadIds threads;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return threads;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') threads.insert(static_cast<pid_t>(std::stol(entry->d_name)));
+  }
+  closedir(tasks);
+  return threads;
+}
+
+pid_t ThisThread() {
+  return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+std::string ThreadName(pid_t thread) {
+  std::ifstream file(TaskFile(thread, "comm"));
+  std::string name;
+  std::getline(file, name);
+  return name;
+}
+
+std::map<pid_t, std::chrono::nanoseconds> ThreadTimes() {
+  std::map<pid_t, std::chrono::nanoseconds> times;
+  for (const pid_t thread : LiveThreads()) {
+    std::chrono::nanoseconds spent{};
+    if (CpuTime(thread, spent)) times[thread] = spent;
+  }
+  return times;
+}
+
+ThreadIds Born(const ThreadIds& before, const ThreadIds& after) {
+  ThreadIds born;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::inserter(born, born.end()));
+  return born;
+}
+
+void CThreadClock::Add(const std::string& group, const ThreadIds& threads) {
+  groups_[group].insert(threads.begin(), threads.end());
+}
+
+void CThreadClock::Start() {
+  start_ = ThreadTimes();
+}
+
+void CThreadClock::Stop() {
+  stop_ = ThreadTimes();
+}
+
+// A thread seen at only one of the two looks counts for nothing.
+std::chrono::nanoseconds CThreadClock::Spent(const std::string& group) const {
+  std::chrono::nanoseconds spent{};
+  const auto found = groups_.find(group);
+  if (found == groups_.end()) return spent;
+  for (const pid_t thread : found->second) {
+    const auto start = start_.find(thread);
+    const auto stop = stop_.find(thread);
+    if (start != start_.end() && stop != stop_.end()) spent += stop->second - start->second;
+  }
+  return spent;
+}
+
+}  // namespace Drovik::Bench
