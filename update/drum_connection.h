@@ -13,7 +13,7 @@
 #include "update/trace_writer.h"
 #include "update/update_engine.h"
 
-class CDrumConnection : public Efra::MIDI::IPortWatchSink {
+class CDrumConnection final : public Efra::MIDI::IPortWatchSink {
  public:
   // Neither the port nor the engine is owned; both outlive the connection.
   CDrumConnection(CPort& port, CUpdateEngine& engine);

@@ -11,64 +11,17 @@ namespace {
 
 using namespace Haln::Port;
 
-struct MessageName {
-  uint32_t type;
-  const char* name;
-};
-
-namespace Ctrl = Haln::Protocol::Ctrl;
-constexpr MessageName kCtrlNames[] = {
-    {Ctrl::kQryVersion, "CQryVersion"},         {Ctrl::kRpyVersion, "CRpyVersion"},
-    {Ctrl::kQryProtocol, "CQryProtocol"},       {Ctrl::kRpyProtocol, "CRpyProtocol"},
-    {Ctrl::kReqReboot, "CReqReboot"},           {Ctrl::kReqBoot, "CReqBoot"},
-    {Ctrl::kQryVersionSpec, "CQryVersionSpec"}, {Ctrl::kRpyVersionSpec, "CRpyVersionSpec"},
-    {Ctrl::kReqSetSerial, "CReqSetSerial"},     {Ctrl::kAckSetSerial, "CAckSetSerial"},
-};
-
-namespace IT = Haln::Protocol::IT;
-constexpr MessageName kITNames[] = {
-    {IT::kQryInfo, "CQryInfo"},
-    {IT::kRpyInfo, "CRpyInfo"},
-    {IT::kReqXfrBegin, "CReqXfrBegin"},
-    {IT::kAckXfrBegin, "CAckXfrBegin"},
-    {IT::kReqXfrData, "CReqXfrData"},
-    {IT::kAckXfrData, "CAckXfrData"},
-    {IT::kReqXfrEnd, "CReqXfrEnd"},
-    {IT::kAckXfrEnd, "CAckXfrEnd"},
-    {IT::kReqErase, "CReqErase"},
-    {IT::kAckErase, "CAckErase"},
-    {IT::kReqReset, "CReqReset"},
-    {IT::kAckReset, "CAckReset"},
-    {IT::kReqChecksum, "CReqChecksum"},
-    {IT::kRpyChecksum, "CRpyChecksum"},
-    {IT::kReqMemDump, "CReqMemDump"},
-    {IT::kAckMemDump, "CAckMemDump"},
-    {IT::kReqMemWrite, "CReqMemWrite"},
-    {IT::kAckMemWrite, "CAckMemWrite"},
-    {IT::kReqUpdRefChecksum, "CReqUpdRefChecksum"},
-    {IT::kAckUpdRefChecksum, "CAckUpdRefChecksum"},
-};
-
-namespace UI = Haln::Protocol::UI;
-constexpr MessageName kUINames[] = {
-    {UI::kReqBegin, "CReqBegin"}, {UI::kAckBegin, "CAckBegin"},       {UI::kReqEnd, "CReqEnd"},
-    {UI::kAckEnd, "CAckEnd"},     {UI::kQryInfo, "CQryInfo"},         {UI::kRpyInfo, "CRpyInfo"},
-    {UI::kReqText, "CReqText"},   {UI::kReqProgress, "CReqProgress"},
-};
-
-template <size_t N>
-std::string Named(const char* protocol, const MessageName (&names)[N], uint32_t type) {
-  for (const MessageName& entry : names) {
-    if (entry.type == type) return std::string(protocol) + " " + entry.name;
-  }
+std::string Named(const char* protocol, const char* name, uint32_t type) {
+  if (name != nullptr) return std::string(protocol) + " " + name;
   return std::string(protocol) + " type " + std::to_string(type);
 }
 
 std::string MessageOf(uint32_t protocol, uint32_t type) {
+  namespace Protocol = Haln::Protocol;
   switch (protocol) {
-    case kCtrlProtocol: return Named("Ctrl", kCtrlNames, type);
-    case kITProtocol: return Named("IT", kITNames, type);
-    case kUIProtocol: return Named("UI", kUINames, type);
+    case kCtrlProtocol: return Named("Ctrl", Protocol::Ctrl::MessageName(type), type);
+    case kITProtocol: return Named("IT", Protocol::IT::MessageName(type), type);
+    case kUIProtocol: return Named("UI", Protocol::UI::MessageName(type), type);
     default: return "protocol " + std::to_string(protocol) + " type " + std::to_string(type);
   }
 }

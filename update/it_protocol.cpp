@@ -151,7 +151,7 @@ void CITProtocol::QueryMemory() {
 }
 
 void CITProtocol::OnRpyInfo(const CRpyInfo& message) {
-  if (!Awaited(kAwaitInfo, "CRpyInfo")) return;
+  if (!Awaited(kAwaitInfo, kRpyInfo)) return;
   const CMemoryDescription& flash = message.descriptions[0];
   memory_ = flash.entries[0];
   if (flash.count == 0) return Fail("ERROR: The drum described no flash memory.");
@@ -198,7 +198,7 @@ void CITProtocol::SendErase(uint32_t block) {
 }
 
 void CITProtocol::OnAckErase(const CAckErase& message) {
-  if (!Awaited(kAwaitErase, "CAckErase")) return;
+  if (!Awaited(kAwaitErase, kAckErase)) return;
   if (message.status != kStatusOk) {
     return Fail(
         wxString::Format("ERROR: The drum could not erase its flash (status %d).", message.status));
@@ -240,7 +240,7 @@ void CITProtocol::Announce() {
 }
 
 void CITProtocol::OnAckXfrBegin(const CAckXfrBegin& message) {
-  if (!Awaited(kAwaitXfrBegin, "CAckXfrBegin")) return;
+  if (!Awaited(kAwaitXfrBegin, kAckXfrBegin)) return;
   if (message.status != kStatusOk) return Fail("ERROR: Unable to initiate data transfer.");
   SetState(kAwaitXfrData);
   // The first block goes out by the same path as every later one.
@@ -248,7 +248,7 @@ void CITProtocol::OnAckXfrBegin(const CAckXfrBegin& message) {
 }
 
 void CITProtocol::OnAckXfrData(const CAckXfrData& message) {
-  if (!Awaited(kAwaitXfrData, "CAckXfrData")) return;
+  if (!Awaited(kAwaitXfrData, kAckXfrData)) return;
   if (message.status != kStatusOk) {
     return Fail(wxString::Format("ERROR: The drum could not write the update (status %d).",
                                  message.status));
@@ -289,7 +289,7 @@ void CITProtocol::NextDataBlock() {
 }
 
 void CITProtocol::OnAckXfrEnd(const CAckXfrEnd& message) {
-  if (!Awaited(kAwaitXfrEnd, "CAckXfrEnd")) return;
+  if (!Awaited(kAwaitXfrEnd, kAckXfrEnd)) return;
   if (message.status != kStatusOk) {
     return Fail(
         wxString::Format("ERROR: The drum did not accept the update (status %d).", message.status));
@@ -336,14 +336,14 @@ void CITProtocol::Request(Haln::Port::CMsgBase& message) {
   StartTimeout(Drovik::Timings().transferTimeoutMs);
 }
 
-bool CITProtocol::Awaited(int32_t awaiting, const char* reply) {
+bool CITProtocol::Awaited(int32_t awaiting, uint32_t reply) {
   if (state_ == awaiting) {
     StopTimeout();
     return true;
   }
   // Once the owner has the whole image, a stray answer changes nothing.
   if (reported_ && sections_->done) return false;
-  Fail(UnexpectedMessageText(reply, state_));
+  Fail(UnexpectedMessageText(MessageName(reply), state_));
   return false;
 }
 

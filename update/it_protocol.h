@@ -96,8 +96,8 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   // Every state change goes through here, so that a trace sees it.
   void SetState(int32_t state);
   // True for the reply awaited in this state, whose arrival ends the wait;
-  // any other fails the transfer (reply names it in the text).
-  bool Awaited(int32_t awaiting, const char* reply);
+  // any other fails the transfer, naming the reply's type in the text.
+  bool Awaited(int32_t awaiting, uint32_t reply);
   // Tells the owner the transfer has ended, once: done or failed.
   void Report(bool done);
   void Fail(const wxString& text);

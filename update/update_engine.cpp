@@ -267,7 +267,7 @@ void CUpdateEngine::OnRpyVersion(const CRpyVersion& message) {
         return VerifyOS(message);
       }
       [[fallthrough]];
-    default: Fail(UnexpectedMessageText("CRpyVersion", state_));
+    default: Fail(UnexpectedMessageText(MessageName(kRpyVersion), state_));
   }
 }
 
@@ -286,7 +286,7 @@ void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {
 void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
   StopTimeout();
   if (state_ != kQueryProtocols) {
-    return Fail(UnexpectedMessageText("CRpyProtocol", state_));
+    return Fail(UnexpectedMessageText(MessageName(kRpyProtocol), state_));
   }
   if (!message.HasProtocol(Haln::Port::kITProtocol)) {
     return Fail("ERROR: Instrument does not support IT-protocol.");
