@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace Drovik::Bench {
 namespace {
@@ -16,12 +17,29 @@ std::string TaskFile(pid_t thread, const char* name) {
 }
 
 // The first field of schedstat is the time on a CPU in nanoseconds, exact
-// where the clock ticks of stat would round to 10 ms.
-bool CpuTime(pid_t thread, std::chrono::nanoseconds& spent) {
+// where the clock ticks of stat round to 10 ms.
+bool AllTime(pid_t thread, std::chrono::nanoseconds& spent) {
   std::ifstream file(TaskFile(thread, "schedstat"));
   long long nanoseconds = 0;
   if (!(file >> nanoseconds)) return false;
   spent = std::chrono::nanoseconds(nanoseconds);
+  return true;
+}
+
+// The 14th field of stat, the time in user mode; the name in the second may
+// hold spaces, so the fields are counted from the bracket that closes it.
+bool UserTime(pid_t thread, std::chrono::nanoseconds& spent) {
+  std::ifstream file(TaskFile(thread, "stat"));
+  std::string line;
+  std::getline(file, line);
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos) return false;
+  std::istringstream fields(line.substr(name + 1));
+  std::string field;
+  for (int i = 3; i < 14; ++i) fields >> field;
+  long long ticks = 0;
+  if (!(fields >> ticks)) return false;
+  spent = std::chrono::nanoseconds(ticks * 1000000000LL / sysconf(_SC_CLK_TCK));
   return true;
 }
 
@@ -49,11 +67,11 @@ std::string ThreadName(pid_t thread) {
   return name;
 }
 
-std::map<pid_t, std::chrono::nanoseconds> ThreadTimes() {
-  std::map<pid_t, std::chrono::nanoseconds> times;
+std::map<pid_t, ThreadTime> ThreadTimes() {
+  std::map<pid_t, ThreadTime> times;
   for (const pid_t thread : LiveThreads()) {
-    std::chrono::nanoseconds spent{};
-    if (CpuTime(thread, spent)) times[thread] = spent;
+    ThreadTime time;
+    if (AllTime(thread, time.all) && UserTime(thread, time.user)) times[thread] = time;
   }
   return times;
 }
@@ -78,14 +96,16 @@ void CThreadClock::Stop() {
 }
 
 // A thread seen at only one of the two looks counts for nothing.
-std::chrono::nanoseconds CThreadClock::Spent(const std::string& group) const {
-  std::chrono::nanoseconds spent{};
+ThreadTime CThreadClock::Spent(const std::string& group) const {
+  ThreadTime spent;
   const auto found = groups_.find(group);
   if (found == groups_.end()) return spent;
   for (const pid_t thread : found->second) {
     const auto start = start_.find(thread);
     const auto stop = stop_.find(thread);
-    if (start != start_.end() && stop != stop_.end()) spent += stop->second - start->second;
+    if (start == start_.end() || stop == stop_.end()) continue;
+    spent.all += stop->second.all - start->second.all;
+    spent.user += stop->second.user - start->second.user;
   }
   return spent;
 }

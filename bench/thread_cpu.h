@@ -14,14 +14,21 @@ namespace Drovik::Bench {
 
 using ThreadIds = std::set<pid_t>;
 
+// A thread's time on a CPU so far: in all, exact to the nanosecond, and in
+// its own code (not the kernel's), counted in the system's clock ticks.
+struct ThreadTime {
+  std::chrono::nanoseconds all{0};
+  std::chrono::nanoseconds user{0};
+};
+
 // The threads alive now.
 ThreadIds LiveThreads();
 // The calling thread's id.
 pid_t ThisThread();
 // The name the system shows for a thread; empty once it has ended.
 std::string ThreadName(pid_t thread);
-// Time spent on a CPU so far, by each thread alive now.
-std::map<pid_t, std::chrono::nanoseconds> ThreadTimes();
+// By each thread alive now.
+std::map<pid_t, ThreadTime> ThreadTimes();
 
 // The threads that appeared between two looks.
 ThreadIds Born(const ThreadIds& before, const ThreadIds& after);
@@ -32,12 +39,12 @@ class CThreadClock {
   void Add(const std::string& group, const ThreadIds& threads);
   void Start();
   void Stop();
-  std::chrono::nanoseconds Spent(const std::string& group) const;
+  ThreadTime Spent(const std::string& group) const;
 
  private:
   std::map<std::string, ThreadIds> groups_;
-  std::map<pid_t, std::chrono::nanoseconds> start_;
-  std::map<pid_t, std::chrono::nanoseconds> stop_;
+  std::map<pid_t, ThreadTime> start_;
+  std::map<pid_t, ThreadTime> stop_;
 };
 
 }  // namespace Drovik::Bench

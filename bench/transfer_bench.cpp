@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "bench/loop_run.h"
 #include "midi/midi_stream.h"
@@ -46,8 +47,9 @@ class CFinish : public IITFinish {
   Drovik::Bench::CLoopRun& loop_;
 };
 
-// Runs one transfer of the built-in image through port; false when it failed.
-bool Transfer(CPort& port, uint32_t& blocks) {
+// Runs one transfer of the built-in image through port; false, with the
+// driver's last word in why, when it failed.
+bool Transfer(CPort& port, uint32_t& blocks, std::string& why) {
   static const CBinResource image;
   const CImageHeader header(image.GetData(), image.GetSize());
   Drovik::Test::CProgressRecorder progress;
@@ -64,6 +66,7 @@ bool Transfer(CPort& port, uint32_t& blocks) {
     const uint32_t size = header.GetSize(header.GetType(static_cast<int>(i)));
     blocks += (size + driver.GetBlockSize() - 1) / driver.GetBlockSize();
   }
+  why = "the transfer failed: " + progress.LastMessage();
   return finish.done == 1;
 }
 
@@ -78,7 +81,8 @@ void TimeTransfers(benchmark::State& state, CPort& port) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
-    if (!Transfer(port, blocks)) state.SkipWithError("the transfer failed");
+    std::string why;
+    if (!Transfer(port, blocks, why)) state.SkipWithError(why.c_str());
     cpu += CpuSeconds() - cpuStart;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

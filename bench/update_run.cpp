@@ -19,7 +19,10 @@ constexpr size_t kTypeAt = 6;
 const char kDone[] = "Update completed successfully.";
 
 LinkCount Minus(const LinkCount& after, const LinkCount& before) {
-  return {after.messages - before.messages, after.bytes - before.bytes};
+  return {after.messages - before.messages,
+          after.bytes - before.bytes,
+          {after.punctuality.late - before.punctuality.late,
+           after.punctuality.delivering - before.punctuality.delivering}};
 }
 
 bool Same(const LinkCount& a, const LinkCount& b) {
@@ -52,8 +55,8 @@ CUpdateRun::CUpdateRun(LinkModel model, std::vector<uint8_t> image)
   before = after;
   port_.SetStream(Efra::MIDI::CreateStream({Sim::kSimulatorName, Sim::kSimulatorName}, &port_, -1));
   after = LiveThreads();
-  clock_.Add("host", Born(before, after));
-  clock_.Add("host", {ThisThread()});
+  clock_.Add("host ports", Born(before, after));
+  clock_.Add("host loop", {ThisThread()});
   engine_ = std::make_unique<CUpdateEngine>(&progress_, &port_);
 }
 
@@ -108,7 +111,8 @@ UpdateFigures CUpdateRun::Figures(const LinkTraffic& before) {
   figures.floor = log_.Floor(model_);
   figures.pauses = log_.Pauses();
   figures.blocks = blocks_;
-  figures.hostCpu = clock_.Spent("host");
+  figures.hostLoopCpu = clock_.Spent("host loop");
+  figures.hostPortsCpu = clock_.Spent("host ports");
   figures.drumCpu = clock_.Spent("drum");
   figures.linkCpu = clock_.Spent("link");
   return figures;

@@ -29,13 +29,14 @@ struct UpdateFigures {
   std::chrono::nanoseconds floor{0};   // the link's own time plus the pauses
   std::chrono::nanoseconds pauses{0};  // the protocol's, as they happened
   uint64_t blocks = 0;                 // data requests sent
-  // CPU time of the host (the event loop running engine, protocols and port,
-  // and the host's MIDI port threads), of the drum (the link's thread that
-  // hands it the host's messages, on which it answers, and its own thread),
-  // and of the link's thread that hands the drum's answers to the host.
-  std::chrono::nanoseconds hostCpu{0};
-  std::chrono::nanoseconds drumCpu{0};
-  std::chrono::nanoseconds linkCpu{0};
+  // CPU time of the host: its event loop, running engine, protocols, port
+  // and stream, and its MIDI port threads; of the drum: the link's thread
+  // that hands it the host's messages, on which it answers, and its own
+  // thread; and of the link's thread that hands the drum's answers on.
+  ThreadTime hostLoopCpu;
+  ThreadTime hostPortsCpu;
+  ThreadTime drumCpu;
+  ThreadTime linkCpu;
   Efra::MIDI::Driver::LinkTraffic crossed;  // what the link carried meanwhile
 };
 

@@ -57,6 +57,11 @@ void CLinkLine::Carry(std::vector<uint8_t> message, Delivery deliver) {
   if (first) wake_.notify_one();
 }
 
+LinePunctuality CLinkLine::Punctuality() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return punctuality_;
+}
+
 void CLinkLine::Run() {
   MakeWaitsExact();
   std::unique_lock<std::mutex> lock(mutex_);
@@ -73,8 +78,12 @@ void CLinkLine::Run() {
     Passage passage = std::move(wire_.front());
     wire_.pop_front();
     lock.unlock();
+    const Clock::time_point start = Clock::now();
     passage.deliver(std::move(passage.message));
+    const Clock::time_point end = Clock::now();
     lock.lock();
+    punctuality_.late += start - due;
+    punctuality_.delivering += end - start;
   }
 }
 

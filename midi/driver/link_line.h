@@ -17,6 +17,14 @@
 
 namespace Efra::MIDI::Driver {
 
+// How a line's thread has kept to its timetable since the line began.
+struct LinePunctuality {
+  // From each message's arrival to the start of its delivery, in all.
+  std::chrono::nanoseconds late{0};
+  // In the deliveries, in all: whatever the receiver does before it returns.
+  std::chrono::nanoseconds delivering{0};
+};
+
 class CLinkLine {
  public:
   using Clock = std::chrono::steady_clock;
@@ -34,6 +42,7 @@ class CLinkLine {
   // Puts a message on the wire now; deliver gets it when it arrives, after
   // every message put on before it has been delivered. Any thread.
   void Carry(std::vector<uint8_t> message, Delivery deliver);
+  LinePunctuality Punctuality();
 
  private:
   struct Passage {
@@ -50,6 +59,7 @@ class CLinkLine {
   CLinkTimetable timetable_;
   // In order of arrival: a timetable never lets a message overtake another.
   std::deque<Passage> wire_;
+  LinePunctuality punctuality_;
   bool stopping_ = false;
   std::thread thread_;  // last: started once the rest is there
 };

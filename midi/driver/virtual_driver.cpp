@@ -68,7 +68,10 @@ void CVirtualDevice::SetLinkModel(LinkModel model) {
 
 LinkTraffic CVirtualDevice::Traffic() {
   std::lock_guard<std::mutex> lock(linkMutex_);
-  return traffic_;
+  LinkTraffic traffic = traffic_;
+  if (toHostLine_) traffic.toHost.punctuality = toHostLine_->Punctuality();
+  if (fromHostLine_) traffic.fromHost.punctuality = fromHostLine_->Punctuality();
+  return traffic;
 }
 
 void CVirtualDevice::SendToHost(std::vector<uint8_t> message) {

@@ -24,10 +24,12 @@ class IVirtualEndpoint {
   virtual void OnHostMessage(const std::vector<uint8_t>& message) = 0;
 };
 
-// What has been put on one direction of a link, after its faults.
+// What has been put on one direction of a link, after its faults; and, on a
+// timed link, how its thread has kept to the timetable since the model was set.
 struct LinkCount {
   uint64_t messages = 0;
   uint64_t bytes = 0;
+  LinePunctuality punctuality;
 };
 
 struct LinkTraffic {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "midi/driver/link_model.h"
@@ -78,12 +79,14 @@ TEST(LinkTimetableTest, UsbFramesCarry64BytesSharedInOrder) {
   EXPECT_EQ(Us(bus.Book(At(9500), kSysEx, 128)), 12000);
 }
 
-// Keeps when each message reached the far end; with echo set, sends each back.
+// Keeps when each message reached the far end; with echo set, sends each back;
+// takes hold over each.
 class CTimedEndpoint : public Driver::IVirtualEndpoint {
  public:
   void OnHostMessage(const std::vector<uint8_t>& message) override {
     const auto now = Clock::now();
     if (echo) echo->SendToHost(message);
+    std::this_thread::sleep_for(hold);
     std::lock_guard<std::mutex> lock(mutex_);
     arrivals_.push_back(now);
     arrived_.notify_all();
@@ -96,6 +99,7 @@ class CTimedEndpoint : public Driver::IVirtualEndpoint {
   }
 
   Driver::CVirtualDevice* echo = nullptr;
+  milliseconds hold{0};
 
  private:
   std::mutex mutex_;
@@ -213,6 +217,22 @@ TEST_F(TimedLinkTest, TheLinkCountsWhatCrossedEachWayAfterItsFaults) {
   EXPECT_EQ(traffic.toHost.bytes, 10u);
   EXPECT_EQ(traffic.fromHost.messages, 2u);
   EXPECT_EQ(traffic.fromHost.bytes, 14u);
+}
+
+// Cut in two, the pieces are on the wire together, the second 10 bytes
+// (3.2 ms) behind the first; the far end takes 100 ms over each.
+TEST_F(TimedLinkTest, TheLinkTellsHowLateItsThreadHandedMessagesOn) {
+  Driver::LinkFaults split;
+  split.splitAt = 10;
+  drum_->SetFaults(Driver::LinkFaults{}, split);
+  drum_->SetLinkModel(LinkModel::kFivePin);
+  far_.hold = milliseconds(100);
+  auto stream = Open("Drum", "Drum");
+  const auto message = SysEx(20);
+  stream->SendSysEx(CSysEx(message.data(), static_cast<int32_t>(message.size())), nullptr);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return drum_->Traffic().fromHost.punctuality.delivering >= milliseconds(200); }));
+  EXPECT_GE(drum_->Traffic().fromHost.punctuality.late, milliseconds(100) - microseconds(3200));
 }
 
 }  // namespace
