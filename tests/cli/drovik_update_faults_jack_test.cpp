@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/cli/jack_update_fixture.h"
@@ -61,6 +63,29 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--after-update", "0:123:5"},
                         "ERROR: Update seems to have failed. Device has version 123, build 5"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// Without a trace file named, a failed update says where its kept trace is.
+TEST_F(DrovikUpdateOnJack, AFailedUpdateSaysWhereItsTraceIsKept) {
+  ASSERT_NO_FATAL_FAILURE(StartDrum({"--ack-status", "9:2:3", "--reboot-ms", "10"}));
+  const char* state = std::getenv("XDG_STATE_HOME");
+  ASSERT_NE(state, nullptr) << "the tests' own state folder";
+  const std::string kept = std::string(state) + "/vantor-drovik-os-update/last-update.trace";
+  CUpdaterProcess update(
+      {"--in", in_, "--out", out_},
+      {"DROVIK_ALLOW_STAND_IN=1", "DROVIK_TIME_SCALE=20", "DROVIK_MIDI_API=jack"});
+  ASSERT_TRUE(update.Started());
+  EXPECT_EQ(update.Wait(240), 1) << update.Output();
+  EXPECT_EQ(update.Errors(), TimeScaleNotice("20") +
+                                 "ERROR: The drum could not erase its flash (status 2).\n"
+                                 "drovik-update: the trace of this update, for a bug report: " +
+                                 kept + "\n");
+  std::ifstream file(kept);
+  std::string line, last;
+  while (std::getline(file, line)) {
+    if (line.find("  IT CAckErase") != std::string::npos) last = line;
+  }
+  EXPECT_NE(last.find(" < F0 33 7F "), std::string::npos) << "the refusal is in the trace";
+}
 
 // With the real constants: after the final reboot the drum is asked every
 // 7.5 s (a 5 s time-out and a 2.5 s pause) while the 25 s window lasts.
