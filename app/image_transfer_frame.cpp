@@ -161,8 +161,7 @@ void CImageTransferFrame::FollowInTrace() {
   const std::string named = Drovik::RequestedTracePath({});
   m_trace = std::make_unique<Drovik::CKeptTrace>(
       named, Drovik::TraceFolder(&Efra::MIDI::ProcessEnvironment));
-  Drovik::CTraceWriter* trace = m_trace->Writer();
-  if (trace == nullptr) {
+  if (m_trace->Writer() == nullptr) {
     if (!named.empty()) wxLogWarning("Cannot write the trace to %s.", wxString::FromUTF8(named));
     return;
   }
@@ -170,12 +169,7 @@ void CImageTransferFrame::FollowInTrace() {
     m_trace->WriteHead(
         Drovik::MakeTraceHead("drovik-os-update", m_image->GetData(), m_image->GetSize()));
   }
-  m_port->SetTrace(
-      [trace](bool out, const uint8_t* frame, size_t size) { trace->Write(out, frame, size); });
-  m_port->SetStateTrace([trace](const char* machine, int number, const char* name) {
-    trace->WriteState(machine, number, name);
-  });
-  m_connection->SetTrace(trace);
+  m_trace->Follow(*m_port, *m_connection);
 }
 
 void CImageTransferFrame::OpenPorts() {

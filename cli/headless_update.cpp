@@ -32,17 +32,7 @@ long Seconds(milliseconds duration) {
 CHeadlessUpdate::CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace,
                                  const CBinResource& image)
     : console_(console), trace_(trace), image_(image), engine_(this, &port_) {
-  CTraceWriter* writer = trace_.Writer();
-  port_.SetTrace([this, writer](bool out, const uint8_t* frame, size_t size) {
-    Touch();
-    if (writer != nullptr) writer->Write(out, frame, size);
-  });
-  if (writer != nullptr) {
-    port_.SetStateTrace([writer](const char* machine, int number, const char* name) {
-      writer->WriteState(machine, number, name);
-    });
-  }
-  connection_.SetTrace(writer);
+  trace_.Follow(port_, connection_, [this] { Touch(); });
   watch_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Watch(); });
 }
 

@@ -28,12 +28,17 @@ const char* ProcessEnvironment(const char* name) {
   return std::getenv(name);
 }
 
-std::string SettingsFilePath(const Environment& environment) {
-  const char* xdg = environment("XDG_CONFIG_HOME");
-  if (Set(xdg)) return std::string(xdg) + "/" + kSettingsFile;
+std::string UserPath(const Environment& environment, const char* variable, const char* fallback,
+                     const std::string& name) {
+  const char* xdg = environment(variable);
+  if (Set(xdg)) return std::string(xdg) + "/" + name;
   const char* home = environment("HOME");
-  if (Set(home)) return std::string(home) + "/.config/" + kSettingsFile;
+  if (Set(home)) return std::string(home) + "/" + fallback + "/" + name;
   return {};
+}
+
+std::string SettingsFilePath(const Environment& environment) {
+  return UserPath(environment, "XDG_CONFIG_HOME", ".config", kSettingsFile);
 }
 
 void UseSettingsFile(const wxString& appName, const wxString& vendorName) {

@@ -17,6 +17,12 @@ using Environment = std::function<const char*(const char* name)>;
 // The process's own environment.
 const char* ProcessEnvironment(const char* name);
 
+// A per-user place in the XDG layout: "$variable/name", else
+// "$HOME/fallback/name" (fallback ".config", ".local/state", ...); empty when
+// neither variable is set.
+std::string UserPath(const Environment& environment, const char* variable, const char* fallback,
+                     const std::string& name);
+
 // "$XDG_CONFIG_HOME/Vantor Drovik OS Update.conf", else the same file under
 // "$HOME/.config"; empty when neither variable is set.
 std::string SettingsFilePath(const Environment& environment);

@@ -22,10 +22,6 @@ const char kFolderName[] = "vantor-drovik-os-update";
 const char kLastName[] = "last-update.trace";
 const char kPreviousName[] = "previous-update.trace";
 
-bool Set(const char* value) {
-  return value != nullptr && *value != '\0';
-}
-
 std::string Joined(const std::vector<std::string>& names) {
   if (names.empty()) return "(none)";
   std::string text;
@@ -63,11 +59,7 @@ TraceHead MakeTraceHead(const std::string& program, const uint8_t* image, uint32
 }
 
 std::string TraceFolder(const Efra::MIDI::Environment& environment) {
-  const char* state = environment("XDG_STATE_HOME");
-  if (Set(state)) return std::string(state) + "/" + kFolderName;
-  const char* home = environment("HOME");
-  if (Set(home)) return std::string(home) + "/.local/state/" + kFolderName;
-  return {};
+  return Efra::MIDI::UserPath(environment, "XDG_STATE_HOME", ".local/state", kFolderName);
 }
 
 CKeptTrace::CKeptTrace(const std::string& path, const std::string& folder)
@@ -99,6 +91,19 @@ void CKeptTrace::WriteHead(const TraceHead& head) {
   writer->WriteNote("MIDI inputs: " + Joined(head.inputs));
   writer->WriteNote("MIDI outputs: " + Joined(head.outputs));
   writer->WriteNote("Date: " + Now());
+}
+
+void CKeptTrace::Follow(CPort& port, CDrumConnection& connection, std::function<void()> onFrame) {
+  CTraceWriter* writer = Writer();
+  port.SetTrace([writer, onFrame](bool out, const uint8_t* frame, size_t size) {
+    if (onFrame) onFrame();
+    if (writer != nullptr) writer->Write(out, frame, size);
+  });
+  if (writer == nullptr) return;
+  port.SetStateTrace([writer](const char* machine, int number, const char* name) {
+    writer->WriteState(machine, number, name);
+  });
+  connection.SetTrace(writer);
 }
 
 // The file goes on being written under its new name.

@@ -10,11 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "midi/settings_file.h"
+#include "update/drum_connection.h"
+#include "update/port.h"
 #include "update/trace_writer.h"
 
 namespace Drovik {
@@ -52,6 +55,10 @@ class CKeptTrace {
   // The program's and the image's versions, the MIDI system and its
   // libraries, the ports listed, and the date.
   void WriteHead(const TraceHead& head);
+  // Writes every frame and state change the port sees, and each pair of
+  // ports the connection opens; onFrame, when given, hears of every frame
+  // too, with or without a trace. Both must outlive this trace's writing.
+  void Follow(CPort& port, CDrumConnection& connection, std::function<void()> onFrame = {});
   // An update has started: its trace becomes the last one.
   void Keep();
   // Where the last update's trace was kept; empty when a file was named, or
