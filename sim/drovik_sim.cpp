@@ -52,7 +52,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-// The drum's published ports. When they vanish at a restart they are closed,
+// The drum's published ports. When they vanish (at a restart, at a power cut)
+// they are closed,
 // and published again once the time is up, renumbered if asked; opening and
 // closing happen on the loop's thread only. The drum also sends from its own
 // thread, so the stream it sends on is guarded.
@@ -66,14 +67,14 @@ class CSimPorts : public wxEvtHandler {
   void Attach(CSimInstrument* drum) { drum_ = drum; }
   // Any thread; lost while the ports are gone.
   void Send(const std::vector<uint8_t>& frame);
-  // At a restart request, on any thread.
-  void Restarting() {
-    CallAfter([this] { Vanish(); });
+  // When the drum's ports go, on any thread.
+  void Gone(std::chrono::milliseconds goneFor) {
+    CallAfter([this, goneFor] { Vanish(goneFor); });
   }
   bool Failed() const { return failed_; }
 
  private:
-  void Vanish();
+  void Vanish(std::chrono::milliseconds goneFor);
   void Return();
 
   const CSimOptions& options_;
@@ -122,16 +123,17 @@ void CSimPorts::Send(const std::vector<uint8_t>& frame) {
 }
 
 // A restart requested while the ports are gone keeps them gone for longer.
-void CSimPorts::Vanish() {
+void CSimPorts::Vanish(std::chrono::milliseconds goneFor) {
   std::unique_ptr<CStream> closing;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     closing = std::move(stream_);
   }
   closing.reset();
-  std::printf("drovik-sim: the ports are gone for %u ms.\n", options_.settings.faults.vanishMs);
+  std::printf("drovik-sim: the ports are gone for %lld ms.\n",
+              static_cast<long long>(goneFor.count()));
   std::fflush(stdout);
-  back_.StartOnce(static_cast<int>(options_.settings.faults.vanishMs));
+  back_.StartOnce(static_cast<int>(goneFor.count()));
 }
 
 void CSimPorts::Return() {
@@ -184,9 +186,8 @@ int Run(const CSimOptions& options) {
     instrument.SetDisplayListener(
         [](const std::string& shown) { std::printf("display %s\n", shown.c_str()); });
   }
-  if (options.settings.faults.vanishMs > 0) {
-    instrument.SetRebootListener([&ports] { ports.Restarting(); });
-  }
+  instrument.SetPortsGoneListener(
+      [&ports](std::chrono::milliseconds goneFor) { ports.Gone(goneFor); });
   ports.Attach(&instrument);
 
   std::signal(SIGINT, RequestStop);

@@ -49,6 +49,8 @@ class CFlashModel {
   // The address the next Write of the open section must use.
   uint32_t NextAddress() const { return section_.next; }
   bool SectionOpen() const { return section_.open; }
+  // The power failed: the bytes written stay, the open section is gone.
+  void PowerLost() { section_.open = false; }
 
   // Whether memory holds exactly these bytes at address (all of them written).
   bool Holds(uint32_t memory, uint32_t address, const uint8_t* data, uint32_t size) const;

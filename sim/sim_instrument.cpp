@@ -45,9 +45,9 @@ void CSimInstrument::SetDisplayListener(std::function<void(const std::string&)> 
   displayListener_ = std::move(listener);
 }
 
-void CSimInstrument::SetRebootListener(std::function<void()> listener) {
+void CSimInstrument::SetPortsGoneListener(std::function<void(std::chrono::milliseconds)> listener) {
   std::lock_guard<std::mutex> lock(mutex_);
-  rebootListener_ = std::move(listener);
+  portsGoneListener_ = std::move(listener);
 }
 
 CSimSummary CSimInstrument::Summary() {
@@ -77,22 +77,44 @@ uint32_t CSimInstrument::ReportedMode() const {
 
 // The drum goes quiet while it restarts, then comes back in the mode asked for.
 void CSimInstrument::Reboot(uint32_t mode) {
-  rebooting_ = true;
-  display_.Reset();
   const uint32_t into = mode & 0x7F;
   const bool slow = into == kModeNormal && settings_.faults.osRebootMs.has_value();
-  thread_.Post(
-      [this, into] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        FinishReboot(into);
-      },
-      std::chrono::milliseconds(slow ? *settings_.faults.osRebootMs : settings_.rebootMs));
-  if (rebootListener_) rebootListener_();
+  Restart(into, slow ? *settings_.faults.osRebootMs : settings_.rebootMs,
+          settings_.faults.vanishMs);
 }
 
+void CSimInstrument::DataAcknowledged() {
+  const CSimFaults& faults = settings_.faults;
+  if (++dataAcks_ != faults.powerCutAfterBlocks) return;
+  osIncomplete_ = true;
+  flash_.PowerLost();
+  conversation_.Add(false, "(power cut)", "ms=" + std::to_string(faults.powerCutMs));
+  Restart(kModeUpdate, faults.powerCutMs, faults.powerCutMs);
+}
+
+// Its ports may come back before it listens: when it is deaf after their
+// return, it hears nothing until the later of its own restart's end and the
+// deafness's.
+void CSimInstrument::Restart(uint32_t mode, uint32_t downMs, uint32_t goneMs) {
+  rebooting_ = true;
+  display_.Reset();
+  const uint32_t deafMs = settings_.faults.deafMs;
+  const uint64_t silentMs = std::max<uint64_t>(downMs, deafMs > 0 ? uint64_t{goneMs} + deafMs : 0);
+  thread_.Post(
+      [this, mode] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FinishReboot(mode);
+      },
+      std::chrono::milliseconds(silentMs));
+  if (goneMs > 0 && portsGoneListener_) portsGoneListener_(std::chrono::milliseconds(goneMs));
+}
+
+// With no whole OS in its flash there is nothing to boot but the boot loader.
 void CSimInstrument::FinishReboot(uint32_t mode) {
   rebooting_ = false;
-  mode_ = mode == kModeUpdate && !settings_.faults.staysInNormalMode ? kModeUpdate : kModeNormal;
+  if (osIncomplete_ && FlashHoldsImage()) osIncomplete_ = false;
+  const bool intoUpdate = mode == kModeUpdate && !settings_.faults.staysInNormalMode;
+  mode_ = intoUpdate || osIncomplete_ ? kModeUpdate : kModeNormal;
   if (mode_ == kModeNormal && FlashHoldsImage()) {
     osVersion_ = static_cast<uint16_t>(header_.GetVersion(0));
     osBuild_ = static_cast<uint16_t>(header_.GetBuild(0));

@@ -49,9 +49,10 @@ class CSimInstrument {
   void OnHostMessage(std::vector<uint8_t> message);
   // Receives what the drum's display shows whenever it changes; set before use.
   void SetDisplayListener(std::function<void(const std::string&)> listener);
-  // Told of each restart request as the drum takes it, on the thread that
-  // handles it and under the drum's lock; set before use.
-  void SetRebootListener(std::function<void()> listener);
+  // Told each time the drum's ports go (a restart with vanishing ports, a power
+  // cut), and for how long, on the thread that handles it and under the
+  // drum's lock; set before use.
+  void SetPortsGoneListener(std::function<void(std::chrono::milliseconds)> listener);
 
   const CConversation& Conversation() const { return conversation_; }
   CSimSummary Summary();
@@ -70,6 +71,8 @@ class CSimInstrument {
   uint32_t ReportedMode() const;
   void Reboot(uint32_t mode);
   void SectionWritten() { updated_ = true; }
+  // After each image-transfer data frame acknowledged: the power may fail now.
+  void DataAcknowledged();
   // An image-transfer acknowledgement's status, after the faults.
   uint16_t AckStatus(uint32_t ackType, uint16_t status);
   void ShowDisplay(const std::string& rendering);
@@ -78,6 +81,8 @@ class CSimInstrument {
   void Handle(const std::vector<uint8_t>& message);
   bool Matches(const std::vector<NthRequest>& faults, const RequestKey& key, uint32_t nth) const;
   void AnswerLater(const std::vector<uint8_t>& message, std::chrono::milliseconds delay);
+  // Silent for down, its ports gone for gone (0: they stay), then in the mode.
+  void Restart(uint32_t mode, uint32_t downMs, uint32_t goneMs);
   void FinishReboot(uint32_t mode);
   bool FlashHoldsImage() const;
   void Emit(std::vector<uint8_t> frame);
@@ -90,12 +95,14 @@ class CSimInstrument {
   CImageHeader header_;
   Output toHost_;
   std::function<void(const std::string&)> displayListener_;
-  std::function<void()> rebootListener_;
+  std::function<void(std::chrono::milliseconds)> portsGoneListener_;
   CConversation conversation_;
   CFlashModel flash_;
   uint32_t mode_;
   bool rebooting_ = false;
-  bool updated_ = false;  // a section was written and closed since start-up
+  bool updated_ = false;       // a section was written and closed since start-up
+  bool osIncomplete_ = false;  // the power failed while an image was written
+  uint32_t dataAcks_ = 0;
   uint16_t osVersion_;
   uint16_t osBuild_;
   std::map<RequestKey, uint32_t> requests_;

@@ -49,6 +49,16 @@ const char kSimUsage[] =
     "                                   each restart request, as a USB drum's are\n"
     "  --vanish-renumber                with --vanish: they come back as \"NAME 2\",\n"
     "                                   then \"NAME 3\", ...\n"
+    "  --deaf-ms MS                     after each restart it hears nothing until MS\n"
+    "                                   milliseconds after its ports are back (from\n"
+    "                                   the restart request when they stay), as a\n"
+    "                                   USB drum lists its ports before it listens\n"
+    "  --power-cut BLOCKS:MS            the power fails once, right after the drum\n"
+    "                                   acknowledged BLOCKS data frames of an update:\n"
+    "                                   its ports are gone for MS milliseconds and it\n"
+    "                                   comes back in update mode, its flash as it\n"
+    "                                   was; with its OS incomplete it boots only into\n"
+    "                                   update mode until an update is finished\n"
     "  --help                           this text\n";
 
 namespace {
@@ -142,6 +152,24 @@ bool AfterUpdate(const std::string& text, CSimFaults& faults) {
   return true;
 }
 
+// A time a fault lasts: more than 0, at most an hour.
+bool FaultTime(uint32_t ms) {
+  return ms > 0 && ms <= 3600000;
+}
+
+bool Milliseconds(const std::string& text, uint32_t& ms) {
+  return Number(text, ms) && FaultTime(ms);
+}
+
+// BLOCKS:MS, both more than 0.
+bool PowerCut(const std::string& text, CSimFaults& faults) {
+  std::vector<uint32_t> values;
+  if (!Numbers(text, 2, 2, values) || values[0] == 0 || !FaultTime(values[1])) return false;
+  faults.powerCutAfterBlocks = values[0];
+  faults.powerCutMs = values[1];
+  return true;
+}
+
 bool OsRebootMs(const std::string& text, CSimFaults& faults) {
   uint32_t ms = 0;
   const bool ok = Number(text, ms);
@@ -225,12 +253,13 @@ const CSimOption kOptions[] = {
      }},
     {{"--noise", kSwitch}, [](Text, Options o) { return Raise(o.settings.faults.noise); }},
     {{"--vanish", kValue},
-     [](Text text, Options o) {
-       uint32_t& ms = o.settings.faults.vanishMs;
-       return Number(text, ms) && ms > 0 && ms <= 3600000;
-     }},
+     [](Text text, Options o) { return Milliseconds(text, o.settings.faults.vanishMs); }},
     {{"--vanish-renumber", kSwitch},
      [](Text, Options o) { return Raise(o.settings.faults.vanishRenumber); }},
+    {{"--deaf-ms", kValue},
+     [](Text text, Options o) { return Milliseconds(text, o.settings.faults.deafMs); }},
+    {{"--power-cut", kValue},
+     [](Text text, Options o) { return PowerCut(text, o.settings.faults); }},
 };
 
 // In the words drovik-sim has always used: an option is followed by its

@@ -64,6 +64,17 @@ struct CSimFaults {
   // name with another number.
   uint32_t vanishMs = 0;
   bool vanishRenumber = false;
+  // After each restart it hears nothing until this long after its ports are
+  // back (from the restart request when they stay), as a USB drum lists its
+  // ports before its firmware listens.
+  uint32_t deafMs = 0;
+  // The power fails once, right after the drum acknowledged this many data
+  // frames of an image transfer (0: never): it is gone, ports and all, for
+  // powerCutMs and comes back in update mode. The flash keeps what was
+  // written; the section being written is lost, and until a whole image is in
+  // the flash it has no OS to boot.
+  uint32_t powerCutAfterBlocks = 0;
+  uint32_t powerCutMs = 0;
 };
 
 struct CSimSettings {

@@ -60,6 +60,7 @@ void CSimTransfer::OnReqXfrData(const CReqXfrData& m) {
   drum_.Log().Add(true, MessageName(kReqXfrData), Field("length", m.length));
   CFlashModel& flash = drum_.Flash();
   Acknowledge<CAckXfrData>(flash.Write(flash.NextAddress(), m.data, m.length));
+  drum_.DataAcknowledged();
 }
 
 void CSimTransfer::OnReqXfrEnd(const CReqXfrEnd& m) {

@@ -8,9 +8,7 @@ namespace Drovik::Sim {
 
 CVirtualDrum::CVirtualDrum(Efra::MIDI::Driver::CVirtualDriver& driver, CSimSettings settings,
                            const uint8_t* image, uint32_t imageSize)
-    : driver_(driver.weak_from_this()),
-      vanishMs_(settings.faults.vanishMs),
-      renumber_(settings.faults.vanishRenumber) {
+    : driver_(driver.weak_from_this()), renumber_(settings.faults.vanishRenumber) {
   if (image == nullptr) {
     const CBinResource builtIn;
     image = builtIn.GetData();
@@ -21,7 +19,7 @@ CVirtualDrum::CVirtualDrum(Efra::MIDI::Driver::CVirtualDriver& driver, CSimSetti
   instrument_ = std::make_unique<CSimInstrument>(
       std::move(settings), image, imageSize,
       [device](const std::vector<uint8_t>& frame) { device->SendToHost(frame); });
-  if (vanishMs_ > 0) instrument_->SetRebootListener([this] { Vanish(); });
+  instrument_->SetPortsGoneListener([this](std::chrono::milliseconds goneFor) { Vanish(goneFor); });
   device_->SetEndpoint(this);
 }
 
@@ -35,12 +33,12 @@ void CVirtualDrum::OnHostMessage(const std::vector<uint8_t>& message) {
 
 // The device object stays the drum's, so its replies always go to the ports
 // the host has open now, and nowhere while it is gone.
-void CVirtualDrum::Vanish() {
+void CVirtualDrum::Vanish(std::chrono::milliseconds goneFor) {
   const auto driver = driver_.lock();
   if (!driver) return;
   std::string name = kSimulatorName;
   if (renumber_) name += " " + std::to_string(++number_);
-  driver->Vanish(device_, std::chrono::milliseconds(vanishMs_), name);
+  driver->Vanish(device_, goneFor, name);
 }
 
 void InstallSimulatedDrum(Efra::MIDI::Driver::CVirtualDriver& driver) {

@@ -16,9 +16,9 @@ using Drovik::kSimulatorName;
 class CVirtualDrum : public Efra::MIDI::Driver::IVirtualEndpoint {
  public:
   // Adds the device to the driver. image null: the built-in OS image. When
-  // its ports vanish at restarts, it is through the driver, which must then
-  // be owned by a shared pointer (as UseDriver takes it); once the driver is
-  // gone they no longer vanish.
+  // its ports vanish (at restarts, at a power cut), it is through the driver,
+  // which must then be owned by a shared pointer (as UseDriver takes it);
+  // once the driver is gone they no longer vanish.
   CVirtualDrum(Efra::MIDI::Driver::CVirtualDriver& driver, CSimSettings settings = {},
                const uint8_t* image = nullptr, uint32_t imageSize = 0);
   ~CVirtualDrum() override;
@@ -34,11 +34,10 @@ class CVirtualDrum : public Efra::MIDI::Driver::IVirtualEndpoint {
   }
 
  private:
-  void Vanish();
+  void Vanish(std::chrono::milliseconds goneFor);
 
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDevice> device_;
   std::weak_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
-  uint32_t vanishMs_;
   bool renumber_;
   uint32_t number_ = 1;  // the number of the last return; under the drum's lock
   std::unique_ptr<CSimInstrument> instrument_;

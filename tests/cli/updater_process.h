@@ -26,6 +26,8 @@ class CUpdaterProcess {
   bool Started() const { return child_->Started(); }
   // The exit status; -1 while it still runs after the limit.
   int Wait(int seconds) { return child_->Wait(seconds); }
+  // Sends it signal and returns at once.
+  void Signal(int signal) { child_->Signal(signal); }
   std::string Output() const { return child_->Output(); }
   std::string Errors() const;
   // Waits until the standard output holds text; false after the limit.

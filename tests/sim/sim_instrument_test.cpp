@@ -65,19 +65,33 @@ class SimInstrumentTest : public testing::Test {
   }
   std::string AskHex(const char* frame) { return Hex(Ask(Bytes(frame))); }
 
+  // The drum answers before OnHostMessage returns: a short wait is enough to
+  // tell a lost reply.
   template <class Message>
   std::vector<uint8_t> Request(Message&& message) {
-    return Ask(Encoded(message));
+    return Ask(Encoded(message), requestWait_);
   }
 
   void RebootInto(uint32_t mode) {
     EXPECT_TRUE(
         Ask(Encoded(Ctrl::CReqReboot(&host_.Ctrl(), mode)), std::chrono::milliseconds(50)).empty());
-    // Silent while it restarts, then answering again.
+    AwaitReturn();
+  }
+
+  // Silent while it restarts, then answering again.
+  void AwaitReturn() {
     for (int i = 0; i < 200; ++i) {
       if (!Ask(Bytes("F0 33 7F 1A 07 00 00 58 F7"), std::chrono::milliseconds(50)).empty()) return;
     }
     FAIL() << "the drum did not come back";
+  }
+
+  // Each time its ports go, for how long.
+  void RecordPortsGone() {
+    drum_->SetPortsGoneListener([this](std::chrono::milliseconds goneFor) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      portsGone_.push_back(goneFor);
+    });
   }
 
   std::vector<uint8_t> image_ = SmallImage();
@@ -85,6 +99,8 @@ class SimInstrumentTest : public testing::Test {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::vector<uint8_t>> replies_;
+  std::vector<std::chrono::milliseconds> portsGone_;
+  std::chrono::milliseconds requestWait_ = std::chrono::seconds(10);
   std::unique_ptr<CSimInstrument> drum_;
 };
 
@@ -251,6 +267,74 @@ TEST_F(SimUpdateTest, AfterTheUpdateItCanReportAWrongModeVersionAndBuild) {
   EXPECT_EQ(reply[12], 4);
   EXPECT_EQ(Hex(std::vector<uint8_t>(reply.begin() + 14, reply.begin() + 20)),
             Hex(Bytes("00 1E 60 00 01 20")));
+}
+
+// The power fails right after the second data frame is acknowledged: the
+// third is lost with the drum, its ports go for the time of the cut, and it
+// comes back in update mode. The flash keeps what was written but not the
+// open section, and with its OS incomplete it boots nothing else until
+// another update has finished the image; the power fails only once.
+TEST_F(SimUpdateTest, APowerCutMidTransferLeavesItInUpdateModeUntilAnUpdateEnds) {
+  CSimSettings settings;
+  settings.eraseBlockSize = 256;
+  settings.faults.powerCutAfterBlocks = 2;
+  settings.faults.powerCutMs = 200;
+  Start(settings);
+  RecordPortsGone();
+  RebootInto(4);
+  requestWait_ = std::chrono::milliseconds(100);
+  EXPECT_EQ(SendImage(), 0xFFu) << "the third data frame is answered";
+  EXPECT_EQ(portsGone_, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(200)});
+  AwaitReturn();
+  const auto messages = drum_->Conversation().Messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "(power cut)"), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "CReqXfrData"), 2);
+  EXPECT_EQ(drum_->Summary().bytesFlashed, 198u);
+  auto reply = Version();
+  ASSERT_EQ(reply.size(), 27u);
+  EXPECT_EQ(reply[12], 4) << "back in update mode";
+
+  IT::CReqXfrData block(&host_.IT());
+  const uint8_t byte = 0;
+  block.length = 1;
+  block.data = &byte;
+  Request(block);
+  EXPECT_EQ(drum_->Conversation().Entries().back().fields, "status=5") << "no section open";
+  RebootInto(0);
+  EXPECT_EQ(Version()[12], 4) << "an incomplete OS does not boot";
+
+  ASSERT_EQ(SendImage(), 0u);
+  RebootInto(0);
+  EXPECT_EQ(
+      Hex(Version()),
+      Hex(MakeFrame(7, 0, 1, Bytes("00 00 00 00 00 00 00 00 1F 20 00 01 60 00 00 00 00 00"))));
+  EXPECT_TRUE(drum_->Summary().holdsImage);
+  EXPECT_EQ(portsGone_.size(), 1u);
+}
+
+// Its own restart takes 100 ms, but it hears nothing until its ports have
+// been back for the deaf time (counted from the restart request when its
+// ports stay): a host asking at once gets no answer.
+TEST_F(SimInstrumentTest, AfterARestartItIsDeafWhileItsPortsAreBack) {
+  const struct {
+    uint32_t vanishMs, deafMs;
+    std::chrono::milliseconds silent;
+  } cases[] = {
+      {300, 400, std::chrono::milliseconds(700)},
+      {0, 500, std::chrono::milliseconds(500)},
+  };
+  for (const auto& c : cases) {
+    CSimSettings settings;
+    settings.faults.vanishMs = c.vanishMs;
+    settings.faults.deafMs = c.deafMs;
+    Start(settings);
+    portsGone_.clear();
+    RecordPortsGone();
+    const auto asked = std::chrono::steady_clock::now();
+    RebootInto(4);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, c.silent) << c.vanishMs << "/" << c.deafMs;
+    EXPECT_EQ(portsGone_.size(), c.vanishMs > 0 ? 1u : 0u);
+  }
 }
 
 TEST_F(SimInstrumentTest, FaultsOfTheReplies) {

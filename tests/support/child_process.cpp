@@ -59,6 +59,10 @@ int CChildProcess::Wait(int seconds) {
   return -1;
 }
 
+void CChildProcess::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 int CChildProcess::Stop() {
   if (pid_ <= 0) return status_;
   kill(pid_, SIGTERM);

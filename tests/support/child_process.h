@@ -21,6 +21,8 @@ class CChildProcess {
   // Sends SIGTERM and waits (SIGKILL after a while); returns the exit status,
   // or -1 when it had to be killed.
   int Stop();
+  // Sends it signal (SIGKILL, say) and returns at once; Wait tells the end.
+  void Signal(int signal);
   // Waits for it to end by itself; -1 if it is still running after the limit.
   int Wait(int seconds);
   std::string Output() const;  // stdout and stderr together
