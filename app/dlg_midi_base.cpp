@@ -9,6 +9,7 @@
 #include "app/list_box_validator.h"
 #include "midi/driver/midi_driver.h"
 #include "midi/midi_settings.h"
+#include "midi/saved_name.h"
 
 namespace Efra::MIDI {
 namespace {
@@ -62,7 +63,7 @@ void CDlgMIDIBase::FillDeviceList(wxListBox* list, bool inputs) {
   list->Append(Efra::MIDI::kDisabledPort);
   auto& driver = Driver::CurrentDriver();
   for (const std::string& name : inputs ? driver.InputNames() : driver.OutputNames()) {
-    list->Append(wxString::FromUTF8(name));
+    list->Append(NameToWx(name));
   }
 }
 

@@ -3,13 +3,14 @@
 #include <wx/listbox.h>
 
 #include "midi/port_names.h"
+#include "midi/saved_name.h"
 
 namespace Efra::MIDI {
 
 bool CListBoxValidator::TransferToWindow() {
   auto* list = wxDynamicCast(GetWindow(), wxListBox);
   if (list == nullptr) return false;
-  int found = list->FindString(wxString::FromUTF8(*m_pString), false);
+  int found = list->FindString(NameToWx(*m_pString), false);
   // A device back under another number is the one stored.
   if (found == wxNOT_FOUND) found = ByNumbers(*list);
   if (found == wxNOT_FOUND) {
@@ -23,7 +24,7 @@ bool CListBoxValidator::TransferToWindow() {
 int CListBoxValidator::ByNumbers(const wxListBox& list) const {
   std::vector<std::string> names;
   for (unsigned int i = 0; i < list.GetCount(); ++i)
-    names.push_back(list.GetString(i).utf8_string());
+    names.push_back(NameFromWx(list.GetString(i)));
   const auto found = FindPort(names, *m_pString);
   return found ? static_cast<int>(*found) : wxNOT_FOUND;
 }
@@ -35,7 +36,7 @@ bool CListBoxValidator::TransferFromWindow() {
     m_pString->clear();
     return false;
   }
-  *m_pString = list->GetString(selected).utf8_string();
+  *m_pString = NameFromWx(list->GetString(selected));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "midi/port_names.h"
+#include "midi/printable_name.h"
 
 namespace Drovik::Cli {
 namespace {
@@ -22,7 +23,7 @@ bool ChooseOne(const std::string& side, const std::string& option, const std::st
   // The same device listed again under other numbers is the one meant.
   const auto found = Efra::MIDI::FindPort(names, chosen);
   if (!found) {
-    error = "no MIDI " + side + " is named \"" + chosen + "\"" +
+    error = "no MIDI " + side + " is named \"" + Efra::MIDI::PrintableName(chosen) + "\"" +
             (given.empty() ? " (the window's saved choice)" : "");
     return false;
   }
@@ -33,7 +34,7 @@ bool ChooseOne(const std::string& side, const std::string& option, const std::st
 void AppendList(std::string& text, const char* title, const std::vector<std::string>& names) {
   text += std::string(title) + ":\n";
   if (names.empty()) text += "  (none)\n";
-  for (const auto& name : names) text += "  " + name + "\n";
+  for (const auto& name : names) text += "  " + Efra::MIDI::PrintableName(name) + "\n";
 }
 
 }  // namespace

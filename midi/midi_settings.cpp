@@ -2,16 +2,19 @@
 
 #include <wx/config.h>
 
+#include "midi/saved_name.h"
+
 namespace Efra::MIDI {
 namespace {
 
 // Stored under the same groups and keys on every platform:
 //   /MIDI/In/Name, /MIDI/In/BufferCnt, /MIDI/In/BufferSize, /MIDI/Out/Name
+// A name is kept as its saved text, so that any bytes come back.
 const char kInGroup[] = "/MIDI/In/";
 const char kOutGroup[] = "/MIDI/Out/";
 
 std::string ReadName(wxConfigBase& store) {
-  return store.Read("Name", wxString(kNoPortName)).utf8_string();
+  return NameFromWx(store.Read("Name", wxString(kNoPortName)));
 }
 
 }  // namespace
@@ -39,11 +42,11 @@ void CMIDISettings::Load(wxConfigBase& store) {
 
 void CMIDISettings::Save(wxConfigBase& store) const {
   store.SetPath(kInGroup);
-  store.Write("Name", wxString::FromUTF8(InName));
+  store.Write("Name", NameToWx(InName));
   store.Write("BufferCnt", BufferCnt);
   store.Write("BufferSize", BufferSize);
   store.SetPath(kOutGroup);
-  store.Write("Name", wxString::FromUTF8(OutName));
+  store.Write("Name", NameToWx(OutName));
 }
 
 }  // namespace Efra::MIDI

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/sstream.h>
 
 #include <unistd.h>
@@ -84,6 +86,36 @@ TEST(PortChoice, ListsThePortsAsListDoes) {
             "MIDI inputs:\n  Midi Through:0\n  Drum In\n  Drum In 2\nMIDI outputs:\n  (none)\n");
 }
 
+// A name can neither drive the terminal nor add a line to the list.
+TEST(PortChoice, ListsANameOfAnyBytesOnItsOwnLineWithItsControlsWrittenOut) {
+  const std::vector<std::string> inputs = {"Drum\nMIDI outputs:", "\x1b]0;x\x07\x1b[2J",
+                                           "Tr\xc3\xa5ngt \xe9\\"};
+  EXPECT_EQ(PortList(inputs, {"\xc2\x9b"
+                              "31m"}),
+            "MIDI inputs:\n"
+            "  Drum\\nMIDI outputs:\n"
+            "  \\x1b]0;x\\x07\\x1b[2J\n"
+            "  Tr\xc3\xa5ngt \\xe9\\\\\n"
+            "MIDI outputs:\n"
+            "  \\xc2\\x9b31m\n");
+}
+
+TEST(PortChoice, QuotesAMissingNameWithItsControlsWrittenOut) {
+  PortChoice choice;
+  std::string error;
+  EXPECT_FALSE(ChoosePorts("Drum\x1b[2J\n", "Drum Out", {}, kInputs, kOutputs, choice, error));
+  EXPECT_EQ(error, "no MIDI input is named \"Drum\\x1b[2J\\n\"");
+}
+
+TEST(PortChoice, TakesASavedNameThatIsNotUtf8AsItIsListed) {
+  const std::vector<std::string> inputs = {"Drum \xe9", "Drum \xc3\xa9"};
+  PortChoice choice;
+  std::string error;
+  ASSERT_TRUE(ChoosePorts("", "", {"Drum \xe9", "Drum Out"}, inputs, kOutputs, choice, error))
+      << error;
+  EXPECT_EQ(choice.in, "Drum \xe9");
+}
+
 TEST(SavedPorts, ReadsTheNamesTheWindowSaves) {
   // Written as the window writes it, with a name that needs the file's escapes.
   wxStringInputStream empty(wxString{});
@@ -101,6 +133,21 @@ TEST(SavedPorts, ReadsTheNamesTheWindowSaves) {
   wxStringInputStream settings(text);
   const SavedPorts ports = ReadSavedPorts(settings);
   EXPECT_EQ(ports.in, " Drum \"In\" \\ Ünit ");
+  EXPECT_EQ(ports.out, "Drum Out");
+}
+
+// Written by hand or by another program: the toolkit alone would refuse the
+// whole file, and say so on the terminal.
+TEST(SavedPorts, ReadsBothNamesWhenOneHasBytesThatAreNotUtf8) {
+  const std::string text = "[MIDI/In]\nName=Drum \xe9\x80\n[MIDI/Out]\nName=Drum Out\n";
+  wxMemoryInputStream settings(text.data(), text.size());
+  wxLogBuffer* log = new wxLogBuffer;
+  wxLog* previous = wxLog::SetActiveTarget(log);
+  const SavedPorts ports = ReadSavedPorts(settings);
+  const wxString logged = log->GetBuffer();
+  delete wxLog::SetActiveTarget(previous);
+  EXPECT_EQ(logged, "");
+  EXPECT_EQ(ports.in, "Drum \xe9\x80");
   EXPECT_EQ(ports.out, "Drum Out");
 }
 

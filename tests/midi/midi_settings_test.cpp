@@ -1,10 +1,21 @@
 // The saved MIDI settings, on configuration objects made from text in memory:
 // never the user's own file.
 #include <gtest/gtest.h>
+#include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/sstream.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "midi/midi_settings.h"
+#include "midi/printable_name.h"
+#include "midi/settings_file.h"
 
 namespace Efra::MIDI {
 namespace {
@@ -62,6 +73,98 @@ TEST(MIDISettings, SaveWritesAllFourKeysAndTheBufferFiguresComeBack) {
   EXPECT_EQ(loaded.InName, "<Disabled>");
   EXPECT_EQ(loaded.BufferCnt, 4);
   EXPECT_EQ(loaded.BufferSize, 512);
+}
+
+// Port names are whatever bytes the MIDI system reports.
+const std::string kOddNames[] = {
+    "Drum In",
+    " Drum \"In\" \\ = [MIDI/Out] ",
+    "Tr\xc3\xa5ngt",
+    "Drum \xe9",
+    "\x80\x9f\xa0\xff\xfe",
+    "Drum\nName=forged",
+    "\x1b[31mDrum\x1b[0m\r\t",
+    std::string("nul\0in", 6),
+    "\\xe9 \\x41 \\",
+    "#;[]\xed\xa0\x80\xc0\xaf",
+};
+
+TEST(MIDISettings, ANameOfAnyBytesReadsBackByteForByte) {
+  for (const std::string& in : kOddNames) {
+    SCOPED_TRACE(PrintableName(in));
+    wxFileConfig config = ConfigFrom("");
+    CMIDISettings{in, "Drum Out", 8, 2048}.Save(config);
+    const std::string text = Text(config);
+    wxFileConfig reread = ConfigFrom(text.c_str());
+    CMIDISettings loaded;
+    loaded.Load(reread);
+    EXPECT_EQ(loaded.InName, in) << text;
+    EXPECT_EQ(loaded.OutName, "Drum Out") << text;
+  }
+}
+
+TEST(MIDISettings, SavesANameThatIsNotUtf8AsItsEscapes) {
+  wxFileConfig config = ConfigFrom("");
+  CMIDISettings{"Drum \xe9", "a\nb", 8, 2048}.Save(config);
+  EXPECT_EQ(Text(config),
+            "[MIDI]\n[MIDI/In]\nName=Drum \\\\xe9\nBufferCnt=8\nBufferSize=2048\n"
+            "[MIDI/Out]\nName=a\\\\x0ab\n");
+}
+
+// The window's own settings file, written by hand or by another program with a
+// byte that is not UTF-8.
+class SettingsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/drovik-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old != nullptr) oldConfigHome_ = old;
+    hadConfigHome_ = old != nullptr;
+    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    path_ = SettingsFilePath(&ProcessEnvironment);
+  }
+  void TearDown() override {
+    delete wxConfigBase::Set(nullptr);
+    if (hadConfigHome_) {
+      setenv("XDG_CONFIG_HOME", oldConfigHome_.c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    std::remove(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  std::string FileText() const {
+    std::ifstream file(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  std::string folder_;
+  std::string path_;
+  std::string oldConfigHome_;
+  bool hadConfigHome_ = false;
+};
+
+TEST_F(SettingsFileTest, ABadByteInOneNameLeavesBothReadable) {
+  std::ofstream(path_, std::ios::binary)
+      << "[MIDI/In]\nName=Drum \xe9\nBufferCnt=4\n[MIDI/Out]\nName=Drum Out\n";
+  wxLogBuffer* log = new wxLogBuffer;
+  wxLog* previous = wxLog::SetActiveTarget(log);
+  UseSettingsFile("Vantor Drovik OS Update", "Vantor");
+  CMIDISettings loaded;
+  loaded.Load();
+  const wxString logged = log->GetBuffer();
+  delete wxLog::SetActiveTarget(previous);
+  EXPECT_EQ(logged, "") << "the toolkit refused the file";
+  EXPECT_EQ(loaded.InName, "Drum \xe9");
+  EXPECT_EQ(loaded.OutName, "Drum Out");
+  EXPECT_EQ(loaded.BufferCnt, 4);
+
+  loaded.OutName = "Drum \xff Out";
+  loaded.Save();
+  EXPECT_EQ(ReadSavedPorts(path_).in, "Drum \xe9") << FileText();
+  EXPECT_EQ(ReadSavedPorts(path_).out, "Drum \xff Out") << FileText();
 }
 
 }  // namespace
