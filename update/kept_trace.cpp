@@ -1,9 +1,6 @@
 #include "update/kept_trace.h"
 
-#include <wx/filename.h>
 #include <wx/version.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -14,13 +11,12 @@
 #include "midi/driver/midi_driver.h"
 #include "midi/driver/rtmidi_probe.h"
 #include "update/image_header.h"
+#include "update/trace_folder.h"
 
 namespace Drovik {
 namespace {
 
 const char kFolderName[] = "vantor-drovik-os-update";
-const char kLastName[] = "last-update.trace";
-const char kPreviousName[] = "previous-update.trace";
 
 std::string Joined(const std::vector<std::string>& names) {
   if (names.empty()) return "(none)";
@@ -35,6 +31,16 @@ std::string Now() {
   localtime_r(&now, &local);
   char text[64];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+  return text;
+}
+
+// In UTC, so that the names sort by age across a change of time zone.
+std::string StartStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
   return text;
 }
 
@@ -63,21 +69,23 @@ std::string TraceFolder(const Efra::MIDI::Environment& environment) {
 }
 
 CKeptTrace::CKeptTrace(const std::string& path, const std::string& folder)
-    : folder_(folder), path_(path), kept_(!path.empty()) {
+    : folder_(folder), path_(path), start_(StartStamp()), kept_(!path.empty()) {
   if (path_.empty()) {
-    if (folder_.empty()) return;
-    // Kept for the user alone: a trace names the user's devices.
-    wxFileName::Mkdir(wxString::FromUTF8(folder_), 0700, wxPATH_MKDIR_FULL);
-    path_ = folder_ + "/running-" + std::to_string(getpid()) + ".trace";
+    if (folder_.empty() || !TraceFiles::Prepare(folder_)) return;
+    TraceFiles::RemoveStale(folder_);
+    path_ = TraceFiles::CreateRunFile(folder_);
+    if (path_.empty()) return;
   }
   writer_ = std::make_unique<CTraceWriter>(path_);
 }
 
-// A run that never started an update leaves nothing behind.
+// A run that never started an update leaves nothing behind; one that did is
+// the last update now, unless a newer one is over already.
 CKeptTrace::~CKeptTrace() {
   const bool remove = !kept_ && writer_ != nullptr;
   writer_.reset();
   if (remove) std::remove(path_.c_str());
+  if (rotated_) TraceFiles::MakeLast(folder_, path_.substr(path_.find_last_of('/') + 1));
 }
 
 void CKeptTrace::WriteHead(const TraceHead& head) {
@@ -110,10 +118,11 @@ void CKeptTrace::Follow(CPort& port, CDrumConnection& connection, std::function<
 void CKeptTrace::Keep() {
   if (kept_ || Writer() == nullptr) return;
   kept_ = true;
-  const std::string last = folder_ + "/" + kLastName;
-  std::rename(last.c_str(), (folder_ + "/" + kPreviousName).c_str());
-  if (std::rename(path_.c_str(), last.c_str()) == 0) path_ = last;
+  const std::string kept = TraceFiles::KeepRunFile(path_, folder_, start_);
+  if (kept.empty()) return;
+  path_ = kept;
   rotated_ = true;
+  TraceFiles::RemoveOldest(folder_);
 }
 
 }  // namespace Drovik

@@ -1,12 +1,11 @@
-// The trace every update leaves behind for support: written from the start
-// of the program into a file of its own, kept as the last update's trace once
-// an update starts (the one before it kept beside it), and deleted at the
-// end when no update was started. A file named with DROVIK_TRACE or --trace
-// is written instead, and always kept.
-//
-//   $XDG_STATE_HOME/vantor-drovik-os-update/last-update.trace
-//                                           previous-update.trace
-//                                           running-<pid>.trace  (before the update starts)
+// The trace every update leaves behind for support: each run writes a file
+// of its own from the program's start; once its update starts the file is
+// kept under the run's own name, and once the run is over last-update.trace
+// names it, unless a newer update is over already. The newest ten stay. A run
+// that started no update leaves nothing behind, nor, once another run has
+// looked, one that was killed before. A file named with DROVIK_TRACE or
+// --trace is written instead, and always kept. The folder's layout is in
+// update/trace_folder.h.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +43,7 @@ class CKeptTrace {
   // path: the file asked for, or empty for the kept one in folder (no trace
   // at all when folder is empty too).
   CKeptTrace(const std::string& path, const std::string& folder);
+  // The run is over.
   ~CKeptTrace();
   CKeptTrace(const CKeptTrace&) = delete;
   CKeptTrace& operator=(const CKeptTrace&) = delete;
@@ -59,15 +59,16 @@ class CKeptTrace {
   // ports the connection opens; onFrame, when given, hears of every frame
   // too, with or without a trace. Both must outlive this trace's writing.
   void Follow(CPort& port, CDrumConnection& connection, std::function<void()> onFrame = {});
-  // An update has started: its trace becomes the last one.
+  // An update has started: its trace is kept.
   void Keep();
-  // Where the last update's trace was kept; empty when a file was named, or
+  // Where this run's update's trace is kept; empty when a file was named, or
   // no update started.
   std::string KeptPath() const { return rotated_ ? path_ : std::string(); }
 
  private:
   std::string folder_;
   std::string path_;
+  std::string start_;  // "20261216T231500Z"
   bool kept_;
   bool rotated_ = false;
   std::unique_ptr<CTraceWriter> writer_;

@@ -1,7 +1,11 @@
 #include "update/trace_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
+#include "midi/printable_name.h"
 #include "port/wire.h"
 #include "update/frame_names.h"
 
@@ -30,10 +34,23 @@ std::string RequestedTracePath(const std::string& option) {
   return variable != nullptr ? variable : "";
 }
 
+namespace {
+
+// For the user alone, as a trace names the user's devices.
+std::FILE* OpenForUser(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "w");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
+}  // namespace
+
 // Line-buffered, so that the trace of a run that dies still ends at its last
 // frame.
 CTraceWriter::CTraceWriter(const std::string& path)
-    : file_(std::fopen(path.c_str(), "w")), start_(std::chrono::steady_clock::now()) {
+    : file_(OpenForUser(path)), start_(std::chrono::steady_clock::now()) {
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOLBF, 0);
 }
 
@@ -57,9 +74,11 @@ void CTraceWriter::WriteState(const char* machine, int number, const char* name)
   std::fprintf(file_, "%s\n", StateLine(Elapsed(), machine, number, name).c_str());
 }
 
+// One line whatever the text: a port's name, or a message that quotes one,
+// can hold a line break or a terminal's commands.
 void CTraceWriter::WriteNote(const std::string& text) {
   if (file_ == nullptr) return;
-  std::fprintf(file_, "# %s\n", text.c_str());
+  std::fprintf(file_, "# %s\n", Efra::MIDI::PrintableName(text).c_str());
 }
 
 }  // namespace Drovik

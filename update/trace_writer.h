@@ -26,7 +26,8 @@ std::string RequestedTracePath(const std::string& option);
 
 class CTraceWriter {
  public:
-  // Times count from here. IsOk is false when the file cannot be written.
+  // Times count from here. A new file is readable by the user alone. IsOk
+  // is false when the file cannot be written.
   explicit CTraceWriter(const std::string& path);
   ~CTraceWriter();
   CTraceWriter(const CTraceWriter&) = delete;
@@ -35,7 +36,8 @@ class CTraceWriter {
   bool IsOk() const { return file_ != nullptr; }
   void Write(bool out, const uint8_t* frame, size_t size);
   void WriteState(const char* machine, int number, const char* name);
-  // "# text": what the trace's reader should know beside the frames.
+  // "# text": what the trace's reader should know beside the frames, on one
+  // line, with control characters written out as PrintableName does.
   void WriteNote(const std::string& text);
 
  private:

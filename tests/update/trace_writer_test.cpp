@@ -107,6 +107,35 @@ TEST(TraceWriter, WritesStateChangesBetweenTheFrames) {
   std::remove(path.c_str());
 }
 
+// A note often quotes a port's name, which may hold any byte.
+TEST(TraceWriter, WritesEachNoteOnOneLineWithItsControlCharactersWrittenOut) {
+  const std::string path = "/tmp/drovik-note-trace-" + std::to_string(getpid()) + ".txt";
+  const struct {
+    std::string note;
+    std::string line;
+  } cases[] = {
+      {"Ports: in Drum In, out Drum Out", "# Ports: in Drum In, out Drum Out"},
+      {"Ports: in Drum\n1234.000 < F0 F7  Ctrl CRpyVersion",
+       "# Ports: in Drum\\n1234.000 < F0 F7  Ctrl CRpyVersion"},
+      {"in \x1b[2J\x1b]0;x\x07\r\t\x7f", "# in \\x1b[2J\\x1b]0;x\\x07\\r\\t\\x7f"},
+      {"Tr\xc3\xa5ngt \xe9\xff \\x41", "# Tr\xc3\xa5ngt \\xe9\\xff \\\\x41"},
+      {std::string("nul\0byte", 8), "# nul\\x00byte"},
+  };
+  {
+    CTraceWriter trace(path);
+    for (const auto& c : cases) trace.WriteNote(c.note);
+  }
+  std::ifstream file(path);
+  for (const auto& c : cases) {
+    std::string line;
+    ASSERT_TRUE(std::getline(file, line));
+    EXPECT_EQ(line, c.line);
+  }
+  std::string more;
+  EXPECT_FALSE(std::getline(file, more)) << more;
+  std::remove(path.c_str());
+}
+
 TEST(TraceWriter, SaysWhenTheFileCannotBeWritten) {
   EXPECT_FALSE(CTraceWriter("/nonexistent/trace.txt").IsOk());
 }
