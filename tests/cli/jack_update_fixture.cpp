@@ -32,22 +32,32 @@ void DrovikUpdateOnJack::StartDrum(std::vector<std::string> args) {
   args.insert(args.begin(), {"--api", "jack", "--quiet"});
   drum_ = std::make_unique<CChildProcess>(DROVIK_SIM_PATH, args);
   ASSERT_TRUE(drum_->Started());
+  AwaitDrumPorts();
+}
+
+void DrovikUpdateOnJack::AwaitDrumPorts() {
   Driver::UseDriver(JackDriver("drovik-update-test"));
-  ASSERT_TRUE(PumpUntil([&] {
+  const bool listed = PumpUntil([&] {
     in_ = PortNamed(Driver::CurrentDriver().InputNames(), kDrumName);
     out_ = PortNamed(Driver::CurrentDriver().OutputNames(), kDrumName);
     return !in_.empty() && !out_.empty();
-  })) << drum_->Output();
+  });
   Driver::UseDriver(nullptr);
+  ASSERT_TRUE(listed) << drum_->Output();
 }
 
 std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdate(
     std::vector<std::string> environment, const std::string& program) {
+  return StartUpdateWith({}, std::move(environment), program);
+}
+
+std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdateWith(
+    std::vector<std::string> args, std::vector<std::string> environment,
+    const std::string& program) {
   environment.insert(environment.begin(), "DROVIK_ALLOW_STAND_IN=1");
   environment.push_back("DROVIK_MIDI_API=jack");
-  return std::make_unique<CUpdaterProcess>(
-      std::vector<std::string>{"--in", in_, "--out", out_, "--trace", trace_}, environment,
-      program);
+  args.insert(args.end(), {"--in", in_, "--out", out_, "--trace", trace_});
+  return std::make_unique<CUpdaterProcess>(args, environment, program);
 }
 
 std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdateFinding(

@@ -31,6 +31,13 @@ class DrovikUpdateOnJack : public testing::Test {
   // program: a drovik-update built with another image, for one.
   std::unique_ptr<CUpdaterProcess> StartUpdate(std::vector<std::string> environment = {},
                                                const std::string& program = DROVIK_UPDATE_PATH);
+  // The same with more arguments (--json, say) before the ports and the trace.
+  std::unique_ptr<CUpdaterProcess> StartUpdateWith(std::vector<std::string> args,
+                                                   std::vector<std::string> environment,
+                                                   const std::string& program);
+  // Waits until the drum's ports are listed, as at its start or when they
+  // are back after they vanished, and keeps their full names.
+  void AwaitDrumPorts();
 
   // The trace's lines.
   std::vector<std::string> Trace() const;
