@@ -2,10 +2,12 @@
 // it fail: drovik-update against drovik-sim's faults over a JACK server, each
 // failure with its exact text and a non-zero exit, never with success.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "tests/cli/jack_update_fixture.h"
@@ -64,21 +66,33 @@ INSTANTIATE_TEST_SUITE_P(
                         "ERROR: Update seems to have failed. Device has version 123, build 5"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
-// Without a trace file named, a failed update says where its kept trace is.
+// Without a trace file named, a failed update says where its kept trace is:
+// the run's own file, which last-update.trace names once the run is over.
 TEST_F(DrovikUpdateOnJack, AFailedUpdateSaysWhereItsTraceIsKept) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--ack-status", "9:2:3", "--reboot-ms", "10"}));
   const char* state = std::getenv("XDG_STATE_HOME");
   ASSERT_NE(state, nullptr) << "the tests' own state folder";
-  const std::string kept = std::string(state) + "/vantor-drovik-os-update/last-update.trace";
+  const std::string folder = std::string(state) + "/vantor-drovik-os-update";
   CUpdaterProcess update(
       {"--in", in_, "--out", out_},
       {"DROVIK_ALLOW_STAND_IN=1", "DROVIK_TIME_SCALE=20", "DROVIK_MIDI_API=jack"});
   ASSERT_TRUE(update.Started());
   EXPECT_EQ(update.Wait(240), 1) << update.Output();
-  EXPECT_EQ(update.Errors(), TimeScaleNotice("20") +
-                                 "ERROR: The drum could not erase its flash (status 2).\n"
-                                 "drovik-update: the trace of this update, for a bug report: " +
-                                 kept + "\n");
+  const std::string said = TimeScaleNotice("20") +
+                           "ERROR: The drum could not erase its flash (status 2).\n"
+                           "drovik-update: the trace of this update, for a bug report: ";
+  const std::string errors = update.Errors();
+  ASSERT_EQ(errors.substr(0, said.size()), said) << errors;
+  const std::string kept = errors.substr(said.size(), errors.size() - said.size() - 1);
+  ASSERT_EQ(kept.rfind(folder + "/", 0), 0u) << kept;
+  const std::string name = kept.substr(folder.size() + 1);
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(update-\d{8}T\d{6}Z-\d+(-\d+)?\.trace)")))
+      << name;
+  EXPECT_EQ(errors.back(), '\n');
+  char target[256] = {};
+  EXPECT_EQ(readlink((folder + "/last-update.trace").c_str(), target, sizeof target - 1),
+            static_cast<ssize_t>(name.size()));
+  EXPECT_EQ(target, name);
   std::ifstream file(kept);
   std::string line, last;
   while (std::getline(file, line)) {
