@@ -21,6 +21,8 @@ namespace {
 
 const char kSuccess[] = "Update completed successfully.";
 const char kLostContact[] = "ERROR: Lost contact with Device.";
+const char kWaitingInUpdateMode[] =
+    "The drum is waiting in update mode: press Update to finish the update.";
 const char kUpdatedDrum[] =
     "the flash holds the image; the drum reports mode 0, version 124, build 134.";
 
@@ -87,7 +89,8 @@ TEST_F(UpdateMendedOnJack, AnUpdateKilledAtAThirdIsFinishedByTheNextRun) {
 
 // The power fails after 160 of the transfer's ~500 data frames: the drum's
 // ports go at once, and the run ends with lost contact. Back in update mode
-// with part of an OS, the drum is updated by the next run.
+// with part of an OS, the drum is said to wait there, and the next run
+// updates it.
 TEST_F(UpdateMendedOnJack, AfterAPowerCutMidTransferTheNextRunFinishesTheUpdate) {
   ASSERT_NO_FATAL_FAILURE(
       StartDrum({"--reboot-ms", "10", "--power-cut", "160:1500", "--image", DROVIK_MID_IMAGE}));
@@ -102,6 +105,9 @@ TEST_F(UpdateMendedOnJack, AfterAPowerCutMidTransferTheNextRunFinishesTheUpdate)
   EXPECT_NE(second->Output().find(kSuccess), std::string::npos);
   EXPECT_EQ(second->Output().find("Rebooting to update mode..."), std::string::npos)
       << "the drum came back in update mode";
+  EXPECT_NE(second->Output().find(kWaitingInUpdateMode), std::string::npos) << second->Output();
+  EXPECT_EQ(second->Output().find("Your current OS is"), std::string::npos)
+      << "a version of an OS the drum does not have";
   ExpectDrumUpdated();
 }
 
