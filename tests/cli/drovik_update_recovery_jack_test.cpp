@@ -68,7 +68,7 @@ class UpdateMendedOnJack : public DrovikUpdateOnJack {
 };
 
 // Killed at a third of the transfer, the drum left in update mode with part
-// of an OS: the next run finds it there and finishes the update.
+// of an OS: the next run finds it waiting there and finishes the update.
 TEST_F(UpdateMendedOnJack, AnUpdateKilledAtAThirdIsFinishedByTheNextRun) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--reboot-ms", "10", "--image", DROVIK_MID_IMAGE}));
   auto first = StartUpdateWith({"--json"}, {"DROVIK_TIME_SCALE=20"}, DROVIK_MID_UPDATE_PATH);
@@ -84,6 +84,7 @@ TEST_F(UpdateMendedOnJack, AnUpdateKilledAtAThirdIsFinishedByTheNextRun) {
   EXPECT_NE(second->Output().find(kSuccess), std::string::npos);
   EXPECT_EQ(second->Output().find("Rebooting to update mode..."), std::string::npos)
       << "the drum was found in update mode";
+  EXPECT_NE(second->Output().find(kWaitingInUpdateMode), std::string::npos) << second->Output();
   ExpectDrumUpdated();
 }
 
