@@ -53,10 +53,9 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 // The drum's published ports. When they vanish (at a restart, at a power cut)
-// they are closed,
-// and published again once the time is up, renumbered if asked; opening and
-// closing happen on the loop's thread only. The drum also sends from its own
-// thread, so the stream it sends on is guarded.
+// they are closed, and published again once the time is up, renumbered if
+// asked; opening and closing happen on the loop's thread only. The drum also
+// sends from its own thread, so the stream it sends on is guarded.
 class CSimPorts : public wxEvtHandler {
  public:
   CSimPorts(const CSimOptions& options, std::string api);
