@@ -153,9 +153,6 @@ bool CImageTransferFrame::ConfirmStandIn() {
              Drovik::kToolTitle, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES;
 }
 
-// Stored ports the MIDI system lists, or lists again under other numbers, are
-// offered in the dialog; otherwise the drum is looked for first, once, and
-// offered when it answers.
 // Every update leaves its trace for support; DROVIK_TRACE names another file.
 void CImageTransferFrame::FollowInTrace() {
   const std::string named = Drovik::RequestedTracePath({});
@@ -172,22 +169,31 @@ void CImageTransferFrame::FollowInTrace() {
   m_trace->Follow(*m_port, *m_connection);
 }
 
+// Stored ports the MIDI system lists, or lists again under other numbers, are
+// offered in the dialog; otherwise the drum is looked for first, once, and
+// offered when it alone answers. When several answer, which one to update is
+// the user's choice: the dialog then offers none.
 void CImageTransferFrame::OpenPorts() {
   if (m_probe != nullptr || StoredPortsListed()) return ChoosePorts();
   m_probe = std::make_unique<CDrumProbe>();
-  m_probe->Start([this](const std::optional<DrumPorts>& found) {
+  m_probe->Start([this](const std::vector<DrumPorts>& found) {
     m_found = found;
+    if (found.size() > 1) {
+      SetStatus(wxString::Format("%d drums answered. Please select the %s MIDI-ports.",
+                                 static_cast<int>(found.size()), Drovik::kInstrumentName));
+    }
     CallAfter(&CImageTransferFrame::ChoosePorts);
   });
 }
 
 void CImageTransferFrame::ChoosePorts() {
   Efra::MIDI::CMIDISettings found, chosen;
-  if (m_found) {
-    found.InName = m_found->in;
-    found.OutName = m_found->out;
+  if (m_found.size() == 1) {
+    found.InName = m_found.front().in;
+    found.OutName = m_found.front().out;
   }
-  if (auto stream = m_setup->SelectStream(m_port.get(), -1, m_found ? &found : nullptr, chosen)) {
+  const bool probed = !m_found.empty();
+  if (auto stream = m_setup->SelectStream(m_port.get(), -1, probed ? &found : nullptr, chosen)) {
     m_connection->Attach(std::move(stream), chosen.InName, chosen.OutName);
     return;
   }

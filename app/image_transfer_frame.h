@@ -6,7 +6,7 @@
 #include <wx/timer.h>
 
 #include <memory>
-#include <optional>
+#include <vector>
 
 #include "update/drum_probe.h"
 #include "update/progress.h"
@@ -71,7 +71,7 @@ class CImageTransferFrame : public wxDialog, public IProgress {
   std::unique_ptr<CUpdateEngine> m_engine;
   std::unique_ptr<CDrumConnection> m_connection;
   std::unique_ptr<CDrumProbe> m_probe;
-  std::optional<DrumPorts> m_found;  // the drum's ports, as the probe found them
+  std::vector<DrumPorts> m_found;  // every drum's ports, as the probe found them
 
   wxDECLARE_CLASS(CImageTransferFrame);
   wxDECLARE_EVENT_TABLE();

@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
-  desktop-file-utils file valgrind time bc python3
+  desktop-file-utils file valgrind time bc python3 faketime
   dpkg-dev help2man lintian
 )
 

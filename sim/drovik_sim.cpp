@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "clock/monotonic_app.h"
 #include "midi/driver/driver_selection.h"
 #include "midi/driver/rtmidi_driver.h"
 #include "midi/midi_events.h"
@@ -217,6 +218,8 @@ int main(int argc, char** argv) {
     std::fputs(kSimUsage, stdout);
     return 0;
   }
+  // Its timers follow the monotonic clock, as drovik-update's do.
+  wxAppConsole::SetInstance(new Drovik::Clock::CMonotonicConsoleApp);
   wxInitializer toolkit;
   if (!toolkit.IsOk()) return 1;
   return Run(options);

@@ -100,6 +100,7 @@ CDrumProbe::~CDrumProbe() {
 void CDrumProbe::Start(Done done) {
   done_ = std::move(done);
   Open();
+  roundStart_ = std::chrono::steady_clock::now();
   for (auto& output : outputs_) output->AskVersion();
   state_ = kRound;
   timer_.StartOnce(inputs_.empty() || outputs_.empty() ? 1 : kRoundMs);
@@ -126,58 +127,80 @@ void CDrumProbe::Open() {
 // Called while the port dispatches, so the ports stay open until the timer.
 void CDrumProbe::OnReply(size_t input) {
   if (state_ == kRound) {
-    if (std::find(answered_.begin(), answered_.end(), input) != answered_.end()) return;
-    answered_.push_back(input);
+    for (const Answering& answering : answered_) {
+      if (answering.input == input) return;
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - roundStart_);
+    answered_.push_back({input, std::max(kConfirmMs, 2 * static_cast<int>(took.count()))});
     if (answered_.size() == 1) timer_.StartOnce(kSettleMs);
-  } else if (state_ == kConfirm && input == answered_[input_] && !confirmed_) {
-    confirmed_ = true;
+    return;
+  }
+  if (input_ >= answered_.size() || input != answered_[input_].input) return;
+  if (state_ == kQuiet) {
+    timer_.StartOnce(answered_[input_].windowMs);
+  } else if (state_ == kAsked) {
+    state_ = kAnswered;
     timer_.StartOnce(1);
   }
 }
 
 void CDrumProbe::OnTimer() {
-  if (state_ == kRound) {
-    state_ = kConfirm;
-    input_ = 0;
-    return Confirm();
+  switch (state_) {
+    case kRound: input_ = 0; return Confirm();
+    case kQuiet: return Ask();
+    case kAsked: return NextCandidate();
+    case kAnswered:
+      if (++answers_ < 2) return Quiet();
+      found_.push_back(
+          {inputs_[answered_[input_].input]->Name(), outputs_[candidates_[next_]]->Name()});
+      ++input_;
+      return Confirm();
+    case kIdle:
+    case kDone: return;
   }
-  if (state_ != kConfirm) return;
-  if (confirmed_) {
-    return Finish(
-        DrumPorts{inputs_[answered_[input_]]->Name(), outputs_[candidates_[next_]]->Name()});
-  }
-  ++next_;
-  AskNextCandidate();
 }
 
 // Starts on the answering input at input_, or ends when none is left.
 void CDrumProbe::Confirm() {
-  if (input_ == answered_.size()) return Finish(std::nullopt);
+  if (input_ == answered_.size()) return Finish();
   std::vector<std::string> names;
   for (const auto& output : outputs_) names.push_back(output->Name());
-  candidates_ = Candidates(inputs_[answered_[input_]]->Name(), names);
+  candidates_ = Candidates(inputs_[answered_[input_].input]->Name(), names);
   next_ = 0;
-  AskNextCandidate();
+  answers_ = 0;
+  Quiet();
 }
 
-void CDrumProbe::AskNextCandidate() {
-  if (next_ == candidates_.size()) {
+void CDrumProbe::Quiet() {
+  state_ = kQuiet;
+  timer_.StartOnce(answered_[input_].windowMs);
+}
+
+void CDrumProbe::Ask() {
+  state_ = kAsked;
+  outputs_[candidates_[next_]]->AskVersion();
+  timer_.StartOnce(answered_[input_].windowMs);
+}
+
+void CDrumProbe::NextCandidate() {
+  answers_ = 0;
+  if (++next_ == candidates_.size()) {
     ++input_;
     return Confirm();
   }
-  confirmed_ = false;
-  outputs_[candidates_[next_]]->AskVersion();
-  timer_.StartOnce(kConfirmMs);
+  Quiet();
 }
 
 // Done may delete the probe, so it is called from an event of its own.
-void CDrumProbe::Finish(std::optional<DrumPorts> found) {
+void CDrumProbe::Finish() {
   state_ = kDone;
   timer_.Stop();
   inputs_.clear();
   outputs_.clear();
-  CallAfter([this, found] {
+  CallAfter([this] {
     Done done = std::move(done_);
+    const std::vector<DrumPorts> found = std::move(found_);
     done(found);
   });
 }

@@ -13,6 +13,10 @@ using Clock = std::chrono::steady_clock;
 using Drovik::Test::PumpFor;
 using Drovik::Test::PumpUntil;
 
+// Time-outs are set in whole milliseconds, and a timer may round its deadline
+// to one: no expiry is measured finer than that.
+constexpr auto kGranularity = std::chrono::milliseconds(1);
+
 class CCountingTimeout : public CTimeoutHandler {
  public:
   void OnTimeout() override {
@@ -28,7 +32,7 @@ TEST(TimeoutHandler, ExpiresOnceAfterItsPeriod) {
   const auto start = Clock::now();
   EXPECT_TRUE(timeout.StartTimeout(30));
   ASSERT_TRUE(PumpUntil([&] { return timeout.count > 0; }));
-  EXPECT_GE(timeout.last - start, std::chrono::milliseconds(30));
+  EXPECT_GE(timeout.last - start, std::chrono::milliseconds(30) - kGranularity);
   PumpFor(std::chrono::milliseconds(100));
   EXPECT_EQ(timeout.count, 1);
 }
@@ -48,7 +52,7 @@ TEST(TimeoutHandler, ARestartReplacesThePeriod) {
   const auto restart = Clock::now();
   timeout.StartTimeout(120);
   ASSERT_TRUE(PumpUntil([&] { return timeout.count > 0; }));
-  EXPECT_GE(timeout.last - restart, std::chrono::milliseconds(120));
+  EXPECT_GE(timeout.last - restart, std::chrono::milliseconds(120) - kGranularity);
   PumpFor(std::chrono::milliseconds(150));
   EXPECT_EQ(timeout.count, 1);
 }

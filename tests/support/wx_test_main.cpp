@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "clock/monotonic_app.h"
 #include "tests/support/private_state.h"
 #include "tests/support/test_app.h"
 #include "update/update_finished.h"
@@ -14,7 +15,8 @@ namespace {
 int updateFinishedCalls = 0;
 int updateFailedCalls = 0;
 
-class CTestApp : public wxAppConsole, public IUpdateFinished {
+// Its timers follow the monotonic clock, as the console programs' do.
+class CTestApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
  public:
   void UpdateFinished() override { ++updateFinishedCalls; }
   void UpdateFailed() override { ++updateFailedCalls; }

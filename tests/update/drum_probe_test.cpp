@@ -7,7 +7,9 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "midi/driver/virtual_driver.h"
@@ -49,9 +51,9 @@ class CToInstrument : public IVirtualEndpoint {
 struct Outcome {
   bool done = false;
   int calls = 0;
-  std::optional<DrumPorts> found;
+  std::vector<DrumPorts> found;
   std::chrono::milliseconds took{0};
-  // When done came: could the pair be opened, and was every input closed?
+  // When done came: could every pair be opened, and was every input closed?
   bool pairOpens = false;
   bool inputsClosed = false;
 };
@@ -82,7 +84,7 @@ class DrumProbeTest : public testing::Test {
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
     CDrumProbe probe;
-    probe.Start([&](const std::optional<DrumPorts>& found) {
+    probe.Start([&](const std::vector<DrumPorts>& found) {
       outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - start);
       outcome.done = true;
@@ -90,9 +92,10 @@ class DrumProbeTest : public testing::Test {
       outcome.found = found;
       outcome.inputsClosed = true;
       for (CVirtualDevice* device : devices_) outcome.inputsClosed &= !device->HostInputOpen();
-      if (found) {
-        auto stream = Efra::MIDI::CreateStream({found->in, found->out}, &recorder_, -1);
-        outcome.pairOpens = stream && stream->HasInput() && stream->HasOutput();
+      outcome.pairOpens = !found.empty();
+      for (const DrumPorts& pair : found) {
+        auto stream = Efra::MIDI::CreateStream({pair.in, pair.out}, &recorder_, -1);
+        outcome.pairOpens &= stream && stream->HasInput() && stream->HasOutput();
       }
     });
     if (PumpUntil([&] { return outcome.done; }, std::chrono::seconds(10))) PumpFor(linger);
@@ -132,9 +135,9 @@ TEST_F(DrumProbeTest, FindsTheDrumAmongALoopbackASilentDeviceAndAKeyboard) {
 
   ASSERT_TRUE(outcome.done);
   EXPECT_EQ(outcome.calls, 1);
-  ASSERT_TRUE(outcome.found);
-  EXPECT_EQ(outcome.found->in, Sim::kSimulatorName);
-  EXPECT_EQ(outcome.found->out, Sim::kSimulatorName);
+  ASSERT_EQ(outcome.found.size(), 1u);
+  EXPECT_EQ(outcome.found[0].in, Sim::kSimulatorName);
+  EXPECT_EQ(outcome.found[0].out, Sim::kSimulatorName);
   EXPECT_TRUE(outcome.inputsClosed);
   EXPECT_TRUE(outcome.pairOpens);
   for (CRecordingEndpoint* other :
@@ -152,7 +155,7 @@ TEST_F(DrumProbeTest, WithoutADrumFindsNothing) {
   const Outcome outcome = Probe();
 
   ASSERT_TRUE(outcome.done);
-  EXPECT_FALSE(outcome.found);
+  EXPECT_TRUE(outcome.found.empty());
   EXPECT_TRUE(outcome.inputsClosed);
   // Nothing replied, so nothing was asked again: the echo is no reply.
   for (CRecordingEndpoint* other :
@@ -165,7 +168,7 @@ TEST_F(DrumProbeTest, WithoutADrumFindsNothing) {
 TEST_F(DrumProbeTest, WithoutAnyPortFindsNothing) {
   const Outcome outcome = Probe();
   ASSERT_TRUE(outcome.done);
-  EXPECT_FALSE(outcome.found);
+  EXPECT_TRUE(outcome.found.empty());
 }
 
 TEST_F(DrumProbeTest, DestroyedWhileRunningClosesItsPortsAndSaysNothing) {
@@ -175,7 +178,7 @@ TEST_F(DrumProbeTest, DestroyedWhileRunningClosesItsPortsAndSaysNothing) {
   bool called = false;
   {
     CDrumProbe probe;
-    probe.Start([&](const std::optional<DrumPorts>&) { called = true; });
+    probe.Start([&](const std::vector<DrumPorts>&) { called = true; });
     ASSERT_TRUE(
         PumpUntil([&] { return drum.Instrument().Conversation().Count("CQryVersion") > 0; }));
   }
@@ -191,13 +194,13 @@ TEST_F(DrumProbeTest, DestroyedWhileRunningClosesItsPortsAndSaysNothing) {
 TEST_F(DrumProbeTest, DoneMayDeleteTheProbe) {
   Sim::CVirtualDrum drum(*driver_);
   auto probe = std::make_unique<CDrumProbe>();
-  std::optional<DrumPorts> found;
-  probe->Start([&](const std::optional<DrumPorts>& ports) {
+  std::vector<DrumPorts> found;
+  probe->Start([&](const std::vector<DrumPorts>& ports) {
     found = ports;
     probe.reset();
   });
   ASSERT_TRUE(PumpUntil([&] { return probe == nullptr; }));
-  EXPECT_TRUE(found);
+  EXPECT_EQ(found.size(), 1u);
 }
 
 // Each reply of the drum reaches the host 50 ms after its question.
@@ -212,9 +215,9 @@ TEST_F(DrumProbeTest, FindsTheDrumAmongSixteenOtherPorts) {
 
   const Outcome outcome = Probe();
 
-  ASSERT_TRUE(outcome.found);
-  EXPECT_EQ(outcome.found->in, Sim::kSimulatorName);
-  EXPECT_EQ(outcome.found->out, Sim::kSimulatorName);
+  ASSERT_EQ(outcome.found.size(), 1u);
+  EXPECT_EQ(outcome.found[0].in, Sim::kSimulatorName);
+  EXPECT_EQ(outcome.found[0].out, Sim::kSimulatorName);
   std::cout << "[ probe    ] 16 other ports: found in " << outcome.took.count() << " ms\n";
   for (auto& loopback : loopbacks_) ExpectOnlyQueries(*loopback);
   for (auto& silent : silent_) ExpectOnlyQueries(*silent);
@@ -236,9 +239,9 @@ TEST_F(DrumProbeTest, PairsADrumWhoseInputAndOutputNamesDiffer) {
 
   const Outcome outcome = Probe();
 
-  ASSERT_TRUE(outcome.found);
-  EXPECT_EQ(outcome.found->in, "Drum In 3");
-  EXPECT_EQ(outcome.found->out, "Drum Out 3");
+  ASSERT_EQ(outcome.found.size(), 1u);
+  EXPECT_EQ(outcome.found[0].in, "Drum In 3");
+  EXPECT_EQ(outcome.found[0].out, "Drum Out 3");
   EXPECT_TRUE(outcome.pairOpens);
   std::cout << "[ probe    ] names differ: found in " << outcome.took.count() << " ms\n";
   for (CRecordingEndpoint* other :
@@ -248,6 +251,76 @@ TEST_F(DrumProbeTest, PairsADrumWhoseInputAndOutputNamesDiffer) {
   ExpectOnlyQueries(drum);
   // Its own name was asked first, and again in the round: two queries, no reply.
   EXPECT_EQ(drumInSide.Received().size(), 2u);
+}
+
+// A drum that answers late: its answer to its own output, asked first, comes
+// after that output's window, while the next output is asked. That answer
+// never pairs the next output; a drum slower than the round is not found.
+TEST_F(DrumProbeTest, ALateAnswerNeverPairsTheOutputAskedAfter) {
+  struct Case {
+    int delayMs;
+    bool found;
+  };
+  const Case cases[] = {{0, true}, {120, true}, {CDrumProbe::kConfirmMs + 30, true}, {600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delayMs);
+    driver_ = std::make_shared<CVirtualDriver>();
+    Efra::MIDI::Driver::UseDriver(driver_);
+    devices_.clear();
+    loopbacks_.clear();
+    silent_.clear();
+    Sim::CVirtualDrum drum(*driver_);
+    Efra::MIDI::Driver::LinkFaults slow;
+    slow.delay = std::chrono::milliseconds(c.delayMs);
+    drum.Device().SetFaults(slow, {});
+    AddSilent("Keyboard MIDI 1");
+    AddSilent("Synth 2");
+
+    const Outcome outcome = Probe();
+
+    ASSERT_TRUE(outcome.done);
+    for (const DrumPorts& pair : outcome.found) {
+      EXPECT_EQ(pair.in, Sim::kSimulatorName);
+      EXPECT_EQ(pair.out, Sim::kSimulatorName);
+    }
+    EXPECT_EQ(outcome.found.size(), c.found ? 1u : 0u);
+    for (auto& silent : silent_) ExpectOnlyQueries(*silent);
+    // The late answers come before the next case's driver is in use.
+    PumpFor(std::chrono::milliseconds(c.delayMs + 50));
+  }
+}
+
+// Two drums on one MIDI system: both are reported, each with its own output,
+// and which one to update is left to the user.
+TEST_F(DrumProbeTest, TwoDrumsAnsweringAreBothReported) {
+  CLoopback& through = AddLoopback("Midi Through Port-0");
+  Sim::CVirtualDrum first(*driver_);
+  devices_.push_back(&first.Device());
+  CRecordingEndpoint secondInSide;
+  std::shared_ptr<CVirtualDevice> secondIn = Add("Drum In 3", &secondInSide);
+  Sim::CSimInstrument second({}, nullptr, 0, [secondIn](const std::vector<uint8_t>& frame) {
+    secondIn->SendToHost(frame);
+  });
+  CToInstrument toSecond(second);
+  Add("Drum Out 3", &toSecond);
+  CRecordingEndpoint& keyboard = AddSilent("Keyboard MIDI 1");
+
+  const Outcome outcome = Probe();
+
+  ASSERT_TRUE(outcome.done);
+  std::set<std::pair<std::string, std::string>> pairs;
+  for (const DrumPorts& pair : outcome.found) pairs.insert({pair.in, pair.out});
+  EXPECT_EQ(pairs, (std::set<std::pair<std::string, std::string>>{
+                       {Sim::kSimulatorName, Sim::kSimulatorName}, {"Drum In 3", "Drum Out 3"}}));
+  EXPECT_EQ(outcome.found.size(), 2u);
+  EXPECT_TRUE(outcome.pairOpens);
+  EXPECT_TRUE(outcome.inputsClosed);
+  for (CRecordingEndpoint* other :
+       {static_cast<CRecordingEndpoint*>(&through), &secondInSide, &keyboard}) {
+    ExpectOnlyQueries(*other);
+  }
+  ExpectOnlyQueries(first.Instrument());
+  ExpectOnlyQueries(second);
 }
 
 }  // namespace
