@@ -54,13 +54,21 @@ std::string FoundLine(const DrumPorts& found) {
   return "Found the drum: in " + found.in + ", out " + found.out;
 }
 
+// More than one drum answered: which one to update is the user's word.
+std::string SeveralDrums(const std::vector<DrumPorts>& found) {
+  std::string text = "drovik-update: " + std::to_string(found.size()) +
+                     " drums answered; name the one to update with --in and --out:\n";
+  for (const DrumPorts& drum : found) text += "  in " + drum.in + ", out " + drum.out + "\n";
+  return text;
+}
+
 }  // namespace
 
 // Runs the loop until the probe has answered.
-std::optional<DrumPorts> CUpdaterApp::FindDrum(wxEventLoopBase& loop) {
-  std::optional<DrumPorts> found;
+std::vector<DrumPorts> CUpdaterApp::FindDrum(wxEventLoopBase& loop) {
+  std::vector<DrumPorts> found;
   CDrumProbe probe;
-  probe.Start([&](const std::optional<DrumPorts>& result) {
+  probe.Start([&](const std::vector<DrumPorts>& result) {
     found = result;
     loop.Exit(0);
   });
@@ -76,13 +84,17 @@ int CUpdaterApp::Find() {
     std::cerr << problem << std::endl;
     return 1;
   }
-  const std::optional<DrumPorts> found = FindDrum(*loop);
-  if (!found) {
+  const std::vector<DrumPorts> found = FindDrum(*loop);
+  if (found.empty()) {
     std::cerr << "drovik-update: no drum answered on any MIDI port\n\n"
               << PortList(driver.InputNames(), driver.OutputNames());
     return 1;
   }
-  std::cout << FoundLine(*found) << std::endl;
+  if (found.size() > 1) {
+    std::cerr << SeveralDrums(found) << std::flush;
+    return 2;
+  }
+  std::cout << FoundLine(found.front()) << std::endl;
   return 0;
 }
 
@@ -110,14 +122,15 @@ int CUpdaterApp::Update() {
   if (!ChoosePorts(options_.in, options_.out, saved, inputs, outputs, ports, error)) {
     // Ports named here are meant; without them the drum is looked for.
     const bool named = !options_.in.empty() || !options_.out.empty();
-    const std::optional<DrumPorts> found = named ? std::nullopt : FindDrum(*loop);
-    if (!found) {
+    const std::vector<DrumPorts> found = named ? std::vector<DrumPorts>{} : FindDrum(*loop);
+    if (found.size() > 1) return Stop(*output, 2, SeveralDrums(found));
+    if (found.empty()) {
       return Stop(*output, 2,
                   "drovik-update: " + error + (named ? "" : "; no drum answered on any port") +
                       "\n\n" + PortList(driver.InputNames(), driver.OutputNames()));
     }
-    output->Say(FoundLine(*found));
-    ports = {found->in, found->out};
+    output->Say(FoundLine(found.front()));
+    ports = {found.front().in, found.front().out};
   }
   const CBinResource image;
   if (!image.IsOk()) return Stop(*output, 1, image.GetError() + "\n");

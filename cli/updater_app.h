@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/update_options.h"
+#include "clock/monotonic_app.h"
 #include "update/drum_probe.h"
 #include "update/update_finished.h"
 
@@ -15,19 +16,21 @@ namespace Drovik::Cli {
 
 class CHeadlessUpdate;
 
-class CUpdaterApp : public wxAppConsole, public IUpdateFinished {
+// Its timers follow the monotonic clock, whatever happens to the wall clock.
+class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
  public:
   explicit CUpdaterApp(CUpdateOptions options) : options_(std::move(options)) {}
 
   // The whole run, after the toolkit is initialised; returns the exit status.
   int Update();
-  // --find: prints the drum's ports; 1 when no drum answers.
+  // --find: prints the drum's ports; 1 when no drum answers, 2 when several do.
   int Find();
   void UpdateFinished() override;
   void UpdateFailed() override;
 
  private:
-  static std::optional<DrumPorts> FindDrum(wxEventLoopBase& loop);
+  // Every drum that answered, each as its pair of ports.
+  static std::vector<DrumPorts> FindDrum(wxEventLoopBase& loop);
 
   CUpdateOptions options_;
   CHeadlessUpdate* update_ = nullptr;

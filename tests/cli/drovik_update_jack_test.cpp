@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "firmware/resources.h"
+#include "midi/driver/midi_driver.h"
 #include "tests/cli/jack_update_fixture.h"
 #include "tests/support/event_recorder.h"
 
@@ -118,6 +119,41 @@ TEST_F(DrovikUpdateOnJack, FindsTheDrumAmongOtherPortsAndUpdatesIt) {
   EXPECT_EQ(drum_->Stop(), 0);
   EXPECT_NE(drum_->Output().find("the flash holds the image"), std::string::npos)
       << drum_->Output();
+}
+
+// Two drums on the server and nothing chosen: which one to update is the
+// user's word, so both the search and the update list them and stop.
+TEST_F(DrovikUpdateOnJack, ListsTwoDrumsThatAnswerAndAsksWhichOne) {
+  ASSERT_NO_FATAL_FAILURE(StartDrum({}));
+  CChildProcess second(DROVIK_SIM_PATH, {"--api", "jack", "--quiet", "--name", "Second Drovik"});
+  ASSERT_TRUE(second.Started());
+  Efra::MIDI::Driver::UseDriver(JackDriver("drovik-update-test"));
+  std::string secondIn, secondOut;
+  ASSERT_TRUE(PumpUntil([&] {
+    auto& driver = Efra::MIDI::Driver::CurrentDriver();
+    secondIn = PortNamed(driver.InputNames(), "Second Drovik");
+    secondOut = PortNamed(driver.OutputNames(), "Second Drovik");
+    return !secondIn.empty() && !secondOut.empty();
+  })) << second.Output();
+  Efra::MIDI::Driver::UseDriver(nullptr);
+
+  const std::vector<std::string> environment = {"DROVIK_MIDI_API=jack",
+                                                "XDG_CONFIG_HOME=/nonexistent"};
+  // One at a time: each drum's answers reach every program listening to it.
+  CUpdaterProcess find({"--find"}, environment);
+  EXPECT_EQ(find.Wait(60), 2) << find.Output() << find.Errors();
+  auto update = StartUpdateFinding({}, DROVIK_UPDATE_PATH);
+  EXPECT_EQ(update->Wait(60), 2) << update->Output() << update->Errors();
+  for (CUpdaterProcess* run : {&find, update.get()}) {
+    const std::string errors = run->Errors();
+    EXPECT_NE(errors.find("2 drums answered; name the one to update with --in and --out:"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("  in " + in_ + ", out " + out_ + "\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("  in " + secondIn + ", out " + secondOut + "\n"), std::string::npos)
+        << errors;
+  }
+  EXPECT_EQ(update->Output().find("Update"), std::string::npos) << update->Output();
 }
 
 // Without a yes, a build with the stand-in image stops before it even looks
