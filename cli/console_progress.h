@@ -2,7 +2,8 @@
 // line of its own, as the window's status line would show them one after the
 // other, and the progress as "progress NN%" lines; on a terminal, a bar
 // redrawn in place instead, with the phase and, while the image is sent, the
-// rate and the time left. Quiet, only the errors and the final line.
+// rate and the time left. Quiet, only the errors, the warnings and the final
+// line.
 #pragma once
 
 #include <ostream>
@@ -22,10 +23,13 @@ class CConsoleProgress final : public CUpdateOutput {
   void Finish();
   // What went wrong goes to the error stream, from the caller.
   void Result(int, const std::string&) override { Finish(); }
+  void Interrupted(int, const std::string&) override { Finish(); }
 
  private:
   void ShowVersion(const std::string& line, const std::string& version) override;
   void ShowText(const std::string& text) override;
+  // Even quiet: it answers what the user just did.
+  void ShowWarning(const std::string& line) override { Print(line); }
   void ShowProgress() override;
   void Print(const std::string& line);
   void DrawBar();

@@ -2,10 +2,12 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/port_choice.h"
+#include "cli/stop_signals.h"
 #include "cli/update_options.h"
 #include "cli/updater_app.h"
 #include "midi/driver/driver_selection.h"
@@ -40,12 +42,15 @@ int main(int argc, char** argv) {
     case Action::kVersion: std::printf("drovik-update %s\n", DROVIK_VERSION); return 0;
     default: break;
   }
+  // Before any thread starts, so that every thread leaves them to the loop.
+  std::optional<CStopSignals> signals;
+  if (options.action == Action::kUpdate) signals.emplace();
   Drovik::ApplyTimeScale("drovik-update", options.timeScale);
   Driver::SetSimulatedDevices(&Drovik::Sim::InstallScaledSimulatedDrum);
   if (options.simulate) Driver::UseDriver(Driver::ChooseDriver("sim").driver);
   if (options.action == Action::kList) return List();
 
-  auto* app = new CUpdaterApp(options);
+  auto* app = new CUpdaterApp(options, signals ? &*signals : nullptr);
   wxAppConsole::SetInstance(app);
   wxInitializer toolkit;
   if (!toolkit.IsOk()) return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/stop_signals.h"
 #include "cli/update_phase.h"
 #include "protocol/timing.h"
 
@@ -90,20 +91,33 @@ void CHeadlessUpdate::Watch() {
 void CHeadlessUpdate::UpdateFinished() {
   if (phase_ != Phase::kUpdating) return;
   if (!completed_) return Fail(EngineError());
-  phase_ = Phase::kOver;
-  status_ = 0;
-  if (loop_ != nullptr) loop_->Exit(0);
+  End(0);
 }
 
 void CHeadlessUpdate::UpdateFailed() {
   if (phase_ != Phase::kOver) Fail(EngineError());
 }
 
+void CHeadlessUpdate::OnStopSignal(int signal) {
+  if (phase_ == Phase::kOver) return;
+  const StopPoint point = StopPointOf(phase_ == Phase::kUpdating, engine_.GetState());
+  if (!StopsAt(signal, point, warned_)) {
+    warned_ = true;
+    return console_.Warn(kStopWarning);
+  }
+  interruption_ = Interruption{signal, point};
+  End(StopStatus(signal));
+}
+
 void CHeadlessUpdate::Fail(const std::string& text) {
-  phase_ = Phase::kOver;
-  status_ = 1;
   failure_ = text;
-  if (loop_ != nullptr) loop_->Exit(1);
+  End(1);
+}
+
+void CHeadlessUpdate::End(int status) {
+  phase_ = Phase::kOver;
+  status_ = status;
+  if (loop_ != nullptr) loop_->Exit(status);
 }
 
 std::string CHeadlessUpdate::EngineError() const {

@@ -7,9 +7,11 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "cli/port_choice.h"
+#include "cli/stop_point.h"
 #include "cli/update_output.h"
 #include "update/bin_resource.h"
 #include "update/drum_connection.h"
@@ -28,10 +30,21 @@ class CHeadlessUpdate final : public IProgress {
   CHeadlessUpdate(const CHeadlessUpdate&) = delete;
   CHeadlessUpdate& operator=(const CHeadlessUpdate&) = delete;
 
-  // Runs the update on the active loop until it succeeds or fails: 0 when the
-  // drum runs the new OS, else 1 with the reason in Failure().
+  // Runs the update on the active loop until it succeeds, fails or is
+  // stopped: 0 when the drum runs the new OS, 1 with the reason in Failure(),
+  // or a signal's status with where it came in Stopped().
   int Run(wxEventLoopBase& loop, const PortChoice& ports);
   const std::string& Failure() const { return failure_; }
+
+  struct Interruption {
+    int signal;
+    StopPoint point;
+  };
+  const std::optional<Interruption>& Stopped() const { return interruption_; }
+
+  // A signal asked the run to stop; on the loop's thread. Mid-write, the
+  // first Ctrl-C only says what stopping would do.
+  void OnStopSignal(int signal);
 
   // The engine has verified the new OS; from the application object.
   void UpdateFinished();
@@ -51,6 +64,7 @@ class CHeadlessUpdate final : public IProgress {
   void PressUpdate();
   void Watch();
   void Fail(const std::string& text);
+  void End(int status);
   // What went wrong, as the engine or the transfer last said it.
   std::string EngineError() const;
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
@@ -67,6 +81,8 @@ class CHeadlessUpdate final : public IProgress {
   wxEventLoopBase* loop_ = nullptr;
   Phase phase_ = Phase::kConnecting;
   bool completed_ = false;  // "Update completed successfully." was shown
+  bool warned_ = false;     // what stopping mid-write does was said
+  std::optional<Interruption> interruption_;
   int status_ = 1;
   std::string failure_;
   std::chrono::steady_clock::time_point started_;

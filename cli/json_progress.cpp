@@ -64,10 +64,18 @@ void CJsonProgress::ShowProgress() {
 }
 
 void CJsonProgress::Result(int status, const std::string& failure) {
+  WriteResult(status == 0 ? "updated" : "failed", status, failure);
+}
+
+void CJsonProgress::Interrupted(int status, const std::string& state) {
+  WriteResult("interrupted", status, state);
+}
+
+void CJsonProgress::WriteResult(const char* result, int status, const std::string& error) {
   json event = Event("result", Snapshot());
-  event["result"] = status == 0 ? "updated" : "failed";
+  event["result"] = result;
   event["exit_status"] = status;
-  if (status != 0) event["error"] = Trimmed(failure);
+  if (status != 0) event["error"] = Trimmed(error);
   Write(out_, event);
 }
 

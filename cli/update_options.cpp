@@ -54,7 +54,13 @@ const char kUsage[] =
     "  DROVIK_ALLOW_STAND_IN\n"
     "                     1 does what --allow-stand-in does\n"
     "\n"
-    "Exit status: 0 updated, 1 failed, 2 wrong usage or unknown port.\n";
+    "Ctrl-C, SIGTERM or SIGHUP stop it at once until the drum is written to;\n"
+    "while it is, a first Ctrl-C only says what stopping would leave, and the\n"
+    "update goes on. Stopped, it says where the drum was left. A closed output\n"
+    "does not stop it.\n"
+    "\n"
+    "Exit status: 0 updated, 1 failed, 2 wrong usage or unknown port; stopped by\n"
+    "a signal, 128 and its number (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
 
 namespace {
 

@@ -39,8 +39,12 @@ class CUpdateOutput : public IProgress {
 
   // A line of the program's own, such as the drum it found.
   void Say(const std::string& line) { ShowText(line); }
+  // A line the user must see whatever the form, such as what stopping now does.
+  void Warn(const std::string& line) { ShowWarning(line); }
   // The run is over, with its exit status and, when it failed, why.
   virtual void Result(int status, const std::string& failure) = 0;
+  // A signal stopped the run: its exit status, and where the drum was left.
+  virtual void Interrupted(int status, const std::string& state) = 0;
 
   const std::string& LastText() const { return lastText_; }
   // The last text that began with "ERROR: "; empty when there was none.
@@ -52,6 +56,7 @@ class CUpdateOutput : public IProgress {
   // line: the whole line as a console shows it; version: the version alone.
   virtual void ShowVersion(const std::string& line, const std::string& version) = 0;
   virtual void ShowText(const std::string& text) = 0;
+  virtual void ShowWarning(const std::string& line) { ShowText(line); }
   virtual void ShowProgress() = 0;
 
   const UpdateSnapshot& Snapshot() const { return tracker_.Snapshot(); }

@@ -111,6 +111,9 @@ int CUpdaterApp::Update() {
   // until the stream is gone.
   std::unique_ptr<wxEventLoopBase> loop(GetTraits()->CreateEventLoop());
   wxEventLoopActivator active(loop.get());
+  const auto watch = signals_ == nullptr ? nullptr : signals_->Watch([this, &loop](int signal) {
+    OnStopSignal(signal, *loop);
+  });
 
   const std::vector<std::string> inputs = driver.InputNames(), outputs = driver.OutputNames();
   SavedPorts saved;
@@ -123,6 +126,7 @@ int CUpdaterApp::Update() {
     // Ports named here are meant; without them the drum is looked for.
     const bool named = !options_.in.empty() || !options_.out.empty();
     const std::vector<DrumPorts> found = named ? std::vector<DrumPorts>{} : FindDrum(*loop);
+    if (stopSignal_ != 0) return Interrupted(*output, nullptr, stopSignal_, StopPoint::kUntouched);
     if (found.size() > 1) return Stop(*output, 2, SeveralDrums(found));
     if (found.empty()) {
       return Stop(*output, 2,
@@ -147,13 +151,18 @@ int CUpdaterApp::Update() {
   }
   int status;
   std::string failure;
+  std::optional<CHeadlessUpdate::Interruption> stopped;
   {
     CHeadlessUpdate update(*output, trace, image);
     update_ = &update;
     status = update.Run(*loop, ports);
     update_ = nullptr;
     failure = update.Failure();
+    stopped = update.Stopped();
   }
+  // Said once the engine, the port and the stream are gone, so that the
+  // trace ends with it.
+  if (stopped) return Interrupted(*output, &trace, stopped->signal, stopped->point);
   output->Result(status, failure);
   if (status != 0) {
     std::cerr << failure << std::endl;
@@ -161,6 +170,26 @@ int CUpdaterApp::Update() {
       std::cerr << "drovik-update: the trace of this update, for a bug report: " << kept
                 << std::endl;
     }
+  }
+  return status;
+}
+
+// The probe has no stop of its own: ending the loop ends it.
+void CUpdaterApp::OnStopSignal(int signal, wxEventLoopBase& loop) {
+  if (update_ != nullptr) return update_->OnStopSignal(signal);
+  if (stopSignal_ == 0) stopSignal_ = signal;
+  if (loop.IsRunning()) loop.Exit(StopStatus(signal));
+}
+
+int CUpdaterApp::Interrupted(CUpdateOutput& output, CKeptTrace* trace, int signal,
+                             StopPoint point) {
+  const int status = StopStatus(signal);
+  const std::string line = StopLine(signal, point);
+  output.Interrupted(status, line);
+  std::cerr << line << std::endl;
+  if (trace != nullptr && trace->Writer() != nullptr) {
+    trace->Writer()->WriteNote(std::string("Interrupted by ") + SignalName(signal) + " " +
+                               StopFacts(point));
   }
   return status;
 }

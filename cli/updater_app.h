@@ -7,19 +7,25 @@
 
 #include <optional>
 
+#include "cli/stop_point.h"
+#include "cli/stop_signals.h"
 #include "cli/update_options.h"
 #include "clock/monotonic_app.h"
 #include "update/drum_probe.h"
+#include "update/kept_trace.h"
 #include "update/update_finished.h"
 
 namespace Drovik::Cli {
 
 class CHeadlessUpdate;
+class CUpdateOutput;
 
 // Its timers follow the monotonic clock, whatever happens to the wall clock.
 class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
  public:
-  explicit CUpdaterApp(CUpdateOptions options) : options_(std::move(options)) {}
+  // signals: those that stop an update, taken while it runs; null for none.
+  CUpdaterApp(CUpdateOptions options, CStopSignals* signals)
+      : options_(std::move(options)), signals_(signals) {}
 
   // The whole run, after the toolkit is initialised; returns the exit status.
   int Update();
@@ -31,9 +37,16 @@ class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
  private:
   // Every drum that answered, each as its pair of ports.
   static std::vector<DrumPorts> FindDrum(wxEventLoopBase& loop);
+  // Before the update runs, a signal ends the loop at once.
+  void OnStopSignal(int signal, wxEventLoopBase& loop);
+  // Ends a stopped run as every run ends: the output, one line on where the
+  // drum was left, the trace's last line (trace: null without one), the status.
+  int Interrupted(CUpdateOutput& output, CKeptTrace* trace, int signal, StopPoint point);
 
   CUpdateOptions options_;
+  CStopSignals* signals_;
   CHeadlessUpdate* update_ = nullptr;
+  int stopSignal_ = 0;  // taken before the update ran
 };
 
 }  // namespace Drovik::Cli

@@ -156,5 +156,34 @@ TEST(ConsoleProgress, QuietShowsTheErrorsOfAnUpdateThatFailed) {
   EXPECT_EQ(progress.LastError(), "ERROR: Timeout: No reply from drum. Please try again.");
 }
 
+// The warning at a first Ctrl-C goes above the bar, and shows even when
+// quiet; a run stopped then ends the bar's line.
+TEST(ConsoleProgress, ShowsAWarningAboveTheBarAndEndsTheBarWhenInterrupted) {
+  const std::string half = std::string(20, '#') + std::string(20, '.');
+  const std::string bar = "\r[" + half + "]  50% sending\033[K";
+  const struct {
+    bool terminal;
+    bool quiet;
+    std::string output;
+  } cases[] = {
+      {true, false,
+       "Sending update...\n\r[" + std::string(40, '.') + "]   0% sending\033[K" + bar +
+           "\r\033[KStop?\n" + bar + "\n"},
+      {false, false, "Sending update...\nprogress 50%\nStop?\n"},
+      {true, true, "Stop?\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.terminal ? "terminal" : "not a terminal") +
+                 (c.quiet ? ", quiet" : ""));
+    std::ostringstream out;
+    CConsoleProgress progress(out, c.terminal, c.quiet);
+    progress.ShowMessage("Sending update...");
+    progress.SetProgress(50);
+    progress.Warn("Stop?");
+    progress.Interrupted(130, "drovik-update: stopped by SIGINT mid-write");
+    EXPECT_EQ(out.str(), c.output);
+  }
+}
+
 }  // namespace
 }  // namespace Drovik::Cli

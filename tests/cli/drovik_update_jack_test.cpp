@@ -3,7 +3,13 @@
 // update ends when the drum stops answering.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "firmware/resources.h"
 #include "midi/driver/midi_driver.h"
@@ -176,6 +182,74 @@ TEST_F(DrovikUpdateOnJack, WritesNoStandInImageWithoutAYes) {
   EXPECT_NE(drum_->Output().find("drovik-sim: 0 frames received, 0 sent, 0 bytes flashed; the "
                                  "flash does not hold the image; the drum reports mode 0, "
                                  "version 120, build 101."),
+            std::string::npos)
+      << drum_->Output();
+}
+
+// Ctrl-C while the drum has not answered its first question leaves it
+// untouched and no trace behind; two mid-write leave it in update mode
+// without an OS, and the next run finishes the update.
+TEST_F(DrovikUpdateOnJack, AnUpdateStoppedByCtrlCIsFinishedByTheNextRun) {
+  ASSERT_NO_FATAL_FAILURE(StartDrum({"--no-reply", "7:6:1", "--reboot-ms", "10"}));
+  const std::string state = "/tmp/drovik-update-jack-state-" + std::to_string(getpid());
+  const std::string folder = state + "/vantor-drovik-os-update";
+  std::filesystem::remove_all(state);
+  const auto running = [&folder] {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("running-", 0) == 0) names.push_back(entry.path().string());
+    }
+    return names;
+  };
+  {
+    // Every constant ten times longer: the unanswered question's 50 s
+    // outlast any slowness of the test.
+    CUpdaterProcess update({"--in", in_, "--out", out_},
+                           {"DROVIK_ALLOW_STAND_IN=1", "DROVIK_MIDI_API=jack",
+                            "DROVIK_TIME_SCALE=0.1", "XDG_STATE_HOME=" + state});
+    ASSERT_TRUE(update.Started());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          const std::vector<std::string> names = running();
+          if (names.size() != 1) return false;
+          std::ifstream file(names.front());
+          std::stringstream text;
+          text << file.rdbuf();
+          return text.str().find("Ctrl CQryVersionSpec") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << update.Errors();
+    update.Signal(SIGINT);
+    EXPECT_EQ(update.Wait(60), 130) << update.Errors();
+    EXPECT_EQ(update.Errors(), TimeScaleNotice("0.1") +
+                                   "drovik-update: stopped by SIGINT before the update began; the "
+                                   "drum is untouched.\n");
+    EXPECT_TRUE(running().empty());
+  }
+  std::filesystem::remove_all(state);
+
+  auto stopped = StartUpdate({"DROVIK_TIME_SCALE=20"});
+  ASSERT_TRUE(stopped->WaitForOutput("Sending update...", 120)) << stopped->Errors();
+  stopped->Signal(SIGINT);
+  ASSERT_TRUE(stopped->WaitForOutput("Press Ctrl-C again to stop.", 60)) << stopped->Output();
+  stopped->Signal(SIGINT);
+  EXPECT_EQ(stopped->Wait(60), 130) << stopped->Output() << TraceTail();
+  EXPECT_EQ(stopped->Errors(),
+            TimeScaleNotice("20") +
+                "drovik-update: stopped by SIGINT mid-write; the drum is left in "
+                "update mode without a working OS; run drovik-update again to "
+                "finish.\n");
+  const std::vector<std::string> trace = Trace();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().rfind("# Interrupted by SIGINT mid-write;", 0), 0u) << trace.back();
+
+  auto again = StartUpdate({"DROVIK_TIME_SCALE=20"});
+  ASSERT_EQ(again->Wait(240), 0) << again->Output() << again->Errors() << TraceTail();
+  EXPECT_NE(again->Output().find("Update completed successfully."), std::string::npos);
+  EXPECT_EQ(drum_->Stop(), 0);
+  EXPECT_NE(drum_->Output().find("the flash holds the image; the drum reports mode 0"),
             std::string::npos)
       << drum_->Output();
 }

@@ -117,6 +117,25 @@ TEST(JsonProgress, EndsAFailureWithItsErrorAndExitStatus) {
   EXPECT_EQ(progress.LastError(), "ERROR: Lost contact with Device.");
 }
 
+// The warning at a first Ctrl-C is a status; a stopped run's result says
+// where the drum was left.
+TEST(JsonProgress, EndsAnInterruptedRunWithWhereTheDrumWasLeft) {
+  std::ostringstream out;
+  CJsonProgress progress(out);
+  progress.ShowMessage("Sending update...");
+  progress.Warn("Press Ctrl-C again to stop.");
+  progress.Interrupted(143, "drovik-update: stopped by SIGTERM mid-write\n");
+  const std::vector<json> objects = Objects(out.str());
+  ASSERT_EQ(objects.size(), 3u) << out.str();
+  EXPECT_EQ(objects[1]["event"], "status");
+  EXPECT_EQ(objects[1]["text"], "Press Ctrl-C again to stop.");
+  EXPECT_EQ(objects[2]["event"], "result");
+  EXPECT_EQ(objects[2]["phase"], "sending");
+  EXPECT_EQ(objects[2]["result"], "interrupted");
+  EXPECT_EQ(objects[2]["exit_status"], 143);
+  EXPECT_EQ(objects[2]["error"], "drovik-update: stopped by SIGTERM mid-write");
+}
+
 // A text that is not UTF-8 still makes a line that parses.
 TEST(JsonProgress, ReplacesBytesThatAreNotUtf8) {
   std::ostringstream out;
