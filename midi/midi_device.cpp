@@ -13,10 +13,9 @@ int FindIn(const std::vector<std::string>& names, const std::string& name) {
 }
 
 template <class Device, class Sink>
-std::unique_ptr<Device> Open(int id, Sink* sink) {
-  if (id < 0) return nullptr;
+std::unique_ptr<Device> Open(const std::string& name, Sink* sink) {
   try {
-    return std::make_unique<Device>(id, sink);
+    return std::make_unique<Device>(name, sink);
   } catch (const XMMBase<Device>&) {
     return nullptr;
   }
@@ -48,6 +47,16 @@ CMIDIOut::CMIDIOut(int id, IMIDIOut* sink) {
   if (result != Driver::kOk) throw XMMBase<CMIDIOut>(result);
 }
 
+CMIDIIn::CMIDIIn(const std::string& name, IMIDIIn* sink) {
+  const Driver::Result result = Driver::CurrentDriver().OpenInputNamed(name, sink, port_);
+  if (result != Driver::kOk) throw XMMBase<CMIDIIn>(result);
+}
+
+CMIDIOut::CMIDIOut(const std::string& name, IMIDIOut* sink) {
+  const Driver::Result result = Driver::CurrentDriver().OpenOutputNamed(name, sink, port_);
+  if (result != Driver::kOk) throw XMMBase<CMIDIOut>(result);
+}
+
 int FindMIDIIn(const std::string& name) {
   return FindIn(Driver::CurrentDriver().InputNames(), name);
 }
@@ -57,11 +66,11 @@ int FindMIDIOut(const std::string& name) {
 }
 
 std::unique_ptr<CMIDIIn> OpenMIDIIn(const std::string& name, IMIDIIn* sink) {
-  return Open<CMIDIIn>(FindMIDIIn(name), sink);
+  return Open<CMIDIIn>(name, sink);
 }
 
 std::unique_ptr<CMIDIOut> OpenMIDIOut(const std::string& name, IMIDIOut* sink) {
-  return Open<CMIDIOut>(FindMIDIOut(name), sink);
+  return Open<CMIDIOut>(name, sink);
 }
 
 }  // namespace Efra::MIDI

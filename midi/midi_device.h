@@ -31,6 +31,8 @@ class CMIDIIn {
   // Without a sink the owner polls its buffers.
   explicit CMIDIIn(int id) : CMIDIIn(id, nullptr) {}
   CMIDIIn(int id, IMIDIIn* sink);
+  // The device of this name as listed while it is opened.
+  CMIDIIn(const std::string& name, IMIDIIn* sink);
   CMIDIIn(const CMIDIIn&) = delete;
   CMIDIIn& operator=(const CMIDIIn&) = delete;
 
@@ -48,6 +50,7 @@ class CMIDIOut {
  public:
   explicit CMIDIOut(int id) : CMIDIOut(id, nullptr) {}
   CMIDIOut(int id, IMIDIOut* sink);
+  CMIDIOut(const std::string& name, IMIDIOut* sink);
   CMIDIOut(const CMIDIOut&) = delete;
   CMIDIOut& operator=(const CMIDIOut&) = delete;
 

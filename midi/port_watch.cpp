@@ -27,6 +27,11 @@ void CPortWatch::Stop() {
   gone_ = false;
 }
 
+void CPortWatch::StillGone() {
+  gone_ = true;
+  if (!timer_.IsRunning()) timer_.Start(static_cast<int>(interval_.count()));
+}
+
 void CPortWatch::Poll() {
   const bool listed = Listed();
   if (listed == !gone_) return;

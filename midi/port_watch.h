@@ -41,6 +41,9 @@ class CPortWatch : public wxEvtHandler {
   void Watch(const std::string& in, const std::string& out);
   // No more polling; Gone() is false until the next Watch.
   void Stop();
+  // The ports count as gone though listed (opening them failed): the next
+  // poll that finds them listed reports them back again.
+  void StillGone();
   bool Gone() const { return gone_; }
 
  private:

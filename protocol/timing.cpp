@@ -31,6 +31,7 @@ void ScaleTimings(double factor) {
   timing.rebootPauseMs = Scaled(real.rebootPauseMs, factor);
   timing.erasePauseMs = Scaled(real.erasePauseMs, factor);
   timing.rebootWindowMs = Scaled(real.rebootWindowMs, factor);
+  timing.rebootReaskMs = Scaled(real.rebootReaskMs, factor);
   timing.portDialogFirstMs = Scaled(real.portDialogFirstMs, factor);
   timing.portDialogRetryMs = Scaled(real.portDialogRetryMs, factor);
 }

@@ -12,6 +12,7 @@ struct Timing {
   int rebootPauseMs = 2500;       // the instrument restarting
   int erasePauseMs = 50;          // after the last erase
   int rebootWindowMs = 25000;     // the instrument must be back within this
+  int rebootReaskMs = 1000;       // a restarted instrument not answering yet is asked again
   int portDialogFirstMs = 500;    // the port dialog after start-up
   int portDialogRetryMs = 5000;   // the port dialog again after a cancel
 };

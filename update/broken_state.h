@@ -1,5 +1,5 @@
-// The one text for something that arrives in a state that does not await it:
-// "Unexpected CRpyVersion message. State seems broken (0)." The number is the
+// The one text for something that arrives in a state that contradicts it:
+// "Unexpected CAckXfrData message. State seems broken (12)." The number is the
 // state it found, so that a report from the field says where the drum and
 // the program parted.
 #pragma once

@@ -86,12 +86,21 @@ void CDrumConnection::OnPortsBack() {
   if (Reopen()) engine_.OnDeviceBack();
 }
 
-// The old stream lets go of the devices before the new one takes them.
+// The old stream lets go of the devices before the new one takes them. Ports
+// listed again may still be busy while the system enumerates them: a failed
+// open is tried again at the watch's next poll, for as long as the engine
+// still wants the drum.
 bool CDrumConnection::Reopen() {
   port_.SetStream(nullptr);
   std::string input = in_, output = out_, error;
   auto stream = OpenStream(input, output, error);
-  if (!stream) return false;
+  if (!stream) {
+    if (trace_ != nullptr && !reopenFailed_) trace_->WriteNote("Reopening failed: " + error);
+    reopenFailed_ = true;
+    if (engine_.WantsDrum()) watch_.StillGone();
+    return false;
+  }
+  reopenFailed_ = false;
   Adopt(std::move(stream), input, output);
   return true;
 }

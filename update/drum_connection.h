@@ -57,4 +57,5 @@ class CDrumConnection final : public Efra::MIDI::IPortWatchSink {
   std::string in_;
   std::string out_;
   Drovik::CTraceWriter* trace_ = nullptr;
+  bool reopenFailed_ = false;  // noted once, however often it is tried again
 };

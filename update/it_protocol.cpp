@@ -310,11 +310,11 @@ void CITProtocol::Finish() {
 // The display's texts and values go out unanswered: the transfer goes on at
 // once. A display without a text item shows only the bar.
 void CITProtocol::ShowText(const char* text) {
-  if (display_ && displayText_) displayClient_->SetText(text);
+  if (display_ && displayText_ && !stopped_) displayClient_->SetText(text);
 }
 
 void CITProtocol::ShowProgress(uint32_t percent) {
-  if (display_) displayClient_->SetProgress(percent);
+  if (display_ && !stopped_) displayClient_->SetProgress(percent);
 }
 
 // Nothing the driver sends asks for it: it is no answer to wait for.
@@ -332,6 +332,7 @@ void CITProtocol::OnError(uint32_t code) {
 
 // Every request is answered within the transfer time-out, or the transfer fails.
 void CITProtocol::Request(Haln::Port::CMsgBase& message) {
+  if (stopped_) return;
   Transmit(message);
   StartTimeout(Drovik::Timings().transferTimeoutMs);
 }
@@ -367,6 +368,20 @@ void CITProtocol::SetState(int32_t state) {
   port_->TraceState("driver", state, StateName(state));
 }
 
+// Unregistered, the driver and its client get no reply; with their timers
+// stopped, no time-out. Deleting them here could pull an object from under a
+// call still running, when the owner stops the driver from inside it.
+void CITProtocol::StopTransfer() {
+  stopped_ = true;
+  reported_ = true;
+  StopTimeout();
+  port_->Unregister(this);
+  if (displayClient_) {
+    port_->Unregister(displayClient_.get());
+    displayClient_->StopTimeout();
+  }
+}
+
 // The owner hears of the end once: the first word, success or failure, stands.
 void CITProtocol::Report(bool done) {
   if (reported_) return;
@@ -374,9 +389,10 @@ void CITProtocol::Report(bool done) {
   owner_->ITProtocolFinished(done);
 }
 
+// The driver has stopped before anyone hears why.
 void CITProtocol::Fail(const wxString& text) {
-  progress_->ShowMessage(text);
   SetState(kFailed);
   StopTimeout();
+  progress_->ShowMessage(text);
   Report(false);
 }

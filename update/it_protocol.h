@@ -49,6 +49,13 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   // driver. Meant to be called once per driver. Always true.
   bool StartTransfer(const CImageHeader& image);
 
+  // Ends the transfer for good, also from inside one of the driver's own
+  // calls: nothing more is sent, no reply or time-out reaches the driver or
+  // its display client, and the owner hears nothing more. The owner deletes
+  // the driver later, once none of its calls is running.
+  void StopTransfer();
+  bool IsStopped() const { return stopped_; }
+
   int32_t GetState() const { return state_; }
   // "AwaitErase", ...: the state's name without its k.
   static const char* StateName(int32_t state);
@@ -131,4 +138,5 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   std::unique_ptr<SectionTable> sections_;
   std::unique_ptr<CProgressMeter> meter_;
   bool reported_ = false;  // the owner has heard how the transfer ended
+  bool stopped_ = false;   // by the owner: inert from then on
 };

@@ -111,6 +111,7 @@ void CKeptTrace::Follow(CPort& port, CDrumConnection& connection, std::function<
   port.SetStateTrace([writer](const char* machine, int number, const char* name) {
     writer->WriteState(machine, number, name);
   });
+  port.SetNoteTrace([writer](const std::string& text) { writer->WriteNote(text); });
   connection.SetTrace(writer);
 }
 

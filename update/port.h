@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "port/port_midi.h"
 
@@ -22,6 +23,9 @@ class CPort : public Efra::Port::CPortMIDI {
   using Trace = std::function<void(bool out, const uint8_t* data, size_t size)>;
   // Sees every state the engine ("engine") or the driver ("driver") enters.
   using StateTrace = std::function<void(const char* machine, int number, const char* name)>;
+  // Sees what the engine or the driver notes beside its states, e.g. a reply
+  // it ignores.
+  using NoteTrace = std::function<void(const std::string& text)>;
 
   CPort() : CPortMIDI(kDevice) {}
   // Deletes the stream before the port itself goes.
@@ -38,6 +42,10 @@ class CPort : public Efra::Port::CPortMIDI {
   void TraceState(const char* machine, int number, const char* name) const {
     if (stateTrace_) stateTrace_(machine, number, name);
   }
+  void SetNoteTrace(NoteTrace trace) { noteTrace_ = std::move(trace); }
+  void TraceNote(const std::string& text) const {
+    if (noteTrace_) noteTrace_(text);
+  }
   int32_t Send(Haln::Port::CProtocolBase* protocol, Haln::Port::CMsgBuffer& buffer) override;
 
  protected:
@@ -48,4 +56,5 @@ class CPort : public Efra::Port::CPortMIDI {
   CDevice device_;
   Trace trace_;
   StateTrace stateTrace_;
+  NoteTrace noteTrace_;
 };

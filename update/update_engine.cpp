@@ -1,5 +1,8 @@
 #include "update/update_engine.h"
 
+#include <algorithm>
+#include <string>
+
 #include "port/port_errors.h"
 #include "protocol/timing.h"
 #include "update/broken_state.h"
@@ -7,9 +10,12 @@
 #include "update/update_finished.h"
 
 using namespace Haln::Protocol::Ctrl;
+using Drovik::Timing;
 using Drovik::Timings;
 
 namespace {
+
+constexpr const char* kTimeoutText = "ERROR: Timeout: No reply from drum. Please try again.";
 
 // Codes that a restarting or idle drum may cause without anything being wrong.
 bool Harmless(uint32_t code) {
@@ -20,13 +26,12 @@ bool Harmless(uint32_t code) {
 
 CUpdateEngine::CUpdateEngine(IProgress* progress, CPort* port)
     : CCtrlBase(port), progress_(progress), port_(port) {
-  rebootClock_.Start();
   port_->Register(this);
   SetState(kIdle);
 }
 
-// The driver unregisters itself and deletes its display client; the timer
-// goes last, with the base.
+// The driver (stopped or not) unregisters itself and deletes its display
+// client; the timer goes last, with the base.
 CUpdateEngine::~CUpdateEngine() {
   port_->Unregister(this);
   image_.reset();
@@ -57,15 +62,29 @@ void CUpdateEngine::Ask(int state, Haln::Port::CMsgBase&& query) {
   StartTimeout(Timings().controlTimeoutMs);
 }
 
+// Failed may be entered from inside one of the driver's calls: the driver is
+// stopped there and deleted only with the engine, never under its own feet.
+// Whoever shows the update hears of its failure once, as of its success.
 void CUpdateEngine::Fail(const wxString& text) {
-  progress_->ShowMessage(text);
-  Failed();
+  const bool already = state_ == kFailed;
+  StopTimeout();
+  pausing_ = false;
+  SetState(kFailed);
+  if (driver_) driver_->StopTransfer();
+  if (!text.empty()) progress_->ShowMessage(text);
+  if (!already) UpdateFailed();
+}
+
+void CUpdateEngine::Ignore(uint32_t type) {
+  port_->TraceNote(std::string("engine ignores ") + MessageName(type) + " in state " +
+                   std::to_string(state_) + " " + StateName(state_));
 }
 
 const char* CUpdateEngine::StateName(int state) {
   switch (state) {
     case kIdle: return "Idle";
     case kFailed: return "Failed";
+    case kQueryMode: return "QueryMode";
     case kQueryBootVersion: return "QueryBootVersion";
     case kQueryOSVersion: return "QueryOSVersion";
     case kCheckUpdateMode: return "CheckUpdateMode";
@@ -87,15 +106,6 @@ void CUpdateEngine::SetState(int state) {
   port_->TraceState("engine", state, StateName(state));
 }
 
-// Whoever shows the update hears of its failure once, as of its success.
-void CUpdateEngine::Failed() {
-  StopTimeout();
-  pausing_ = false;
-  if (state_ == kFailed) return;
-  SetState(kFailed);
-  UpdateFailed();
-}
-
 // The drum restarting cannot answer yet. The wait is a timer, not a sleep:
 // the window goes on painting and answering meanwhile.
 void CUpdateEngine::Pause() {
@@ -106,19 +116,42 @@ void CUpdateEngine::Pause() {
 // After the pause, the drum is asked at once if its ports are there, or as
 // soon as they are back.
 void CUpdateEngine::AfterPause() {
-  if (state_ == kWaitingForOS && restartClock_) {
-    restartClock_ = false;
-    rebootClock_.Start();
-  }
   if (!devicePresent_ || (reopen_ && !reopen_())) return AwaitReturn();
   OnConnect();
 }
 
 // Ports gone at a reboot are waited for while the reboot's window lasts.
 void CUpdateEngine::AwaitReturn() {
-  const long left = Timings().rebootWindowMs - rebootRequested_.Time();
-  if (left <= 0) return Fail("ERROR: Timeout: No reply from drum. Please try again.");
+  const long left = WindowLeft();
+  if (left <= 0) return Fail(kTimeoutText);
   StartTimeout(static_cast<int>(left));
+}
+
+// A drum lists its ports again before its firmware listens: one question
+// left unanswered says nothing yet, only the end of the window does.
+void CUpdateEngine::AskRestarted(int state) {
+  const long left = WindowLeft();
+  if (left <= 0) return Fail(kTimeoutText);
+  Transmit(CQryVersion(this));
+  SetState(state);
+  StartTimeout(static_cast<int>(std::min<long>(left, Timings().rebootReaskMs)));
+}
+
+void CUpdateEngine::AskAgain() {
+  if (state_ == kRebootingToUpdate || state_ == kWaitingForOS) return AwaitReturn();
+  AskRestarted(state_);
+}
+
+// Waiting for a drum that restarts at the engine's request: for its ports,
+// or for its answer.
+bool CUpdateEngine::AwaitsRestart() const {
+  switch (state_) {
+    case kCheckUpdateMode: return rebootAttempts_ != 0;
+    case kRebootingToUpdate:
+    case kVerifyOS:
+    case kWaitingForOS: return true;
+    default: return false;
+  }
 }
 
 bool CUpdateEngine::CheckImage(const uint8_t* data, uint32_t size) {
@@ -137,8 +170,8 @@ bool CUpdateEngine::CheckImage(const uint8_t* data, uint32_t size) {
 void CUpdateEngine::DeviceConnected() {
   switch (state_) {
     case kIdle: Prepare(); return Ask(kQueryOSVersion, CQryVersionSpec(this, kComponentFirmware));
-    case kRebootingToUpdate: return Ask(kCheckUpdateMode, CQryVersion(this));
-    case kWaitingForOS: osAsked_ = true; return Ask(kVerifyOS, CQryVersion(this));
+    case kRebootingToUpdate: return AskRestarted(kCheckUpdateMode);
+    case kWaitingForOS: osAsked_ = true; return AskRestarted(kVerifyOS);
     default: Failed();
   }
 }
@@ -159,7 +192,6 @@ void CUpdateEngine::DeviceDisconnected() {
     case kRestarting:
       progress_->ShowMessage("Waiting for reboot to complete...");
       SetState(kWaitingForOS);
-      restartClock_ = true;
       if (WatchesDisconnects()) Pause();
       return;
     default: Fail(wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
@@ -167,11 +199,18 @@ void CUpdateEngine::DeviceDisconnected() {
 }
 
 // A drum rebooting at the engine's request is expected to go away: the wait
-// for it goes on, and ends when its ports are back. Anywhere else in an
-// update, contact is lost.
+// for it goes on, and ends when its ports are back. One gone while its
+// versions are read is read again when back. Anywhere else in an update,
+// contact is lost.
 void CUpdateEngine::OnDeviceGone() {
   devicePresent_ = false;
   switch (state_) {
+    case kQueryOSVersion:
+    case kQueryBootVersion:
+    case kQueryMode:
+      StopTimeout();
+      SetState(kIdle);
+      [[fallthrough]];
     case kIdle: return DeviceDisconnected();
     case kFailed:
     case kRebootingToUpdate:
@@ -185,10 +224,6 @@ void CUpdateEngine::OnDeviceGone() {
       StopTimeout();
       SetState(kWaitingForOS);
       return AwaitReturn();
-    case kTransferring:
-      // Nothing the driver waits for can come any more.
-      driver_.reset();
-      break;
     default: break;
   }
   Fail(wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
@@ -209,10 +244,10 @@ void CUpdateEngine::OnDeviceBack() {
   }
 }
 
-// Only the two questions after connecting await it: a stray one anywhere
-// else leaves the running wait alone.
+// Only the two questions after connecting await it. Other programs on the
+// same port ask the drum too, and hear its answers as the engine does.
 void CUpdateEngine::OnRpyVersionSpec(const CRpyVersionSpec& message) {
-  if (state_ != kQueryOSVersion && state_ != kQueryBootVersion) return;
+  if (state_ != kQueryOSVersion && state_ != kQueryBootVersion) return Ignore(kRpyVersionSpec);
   StopTimeout();
   const bool known = message.status != kVersionSpecUnknown;
   if (state_ == kQueryOSVersion) {
@@ -227,12 +262,20 @@ void CUpdateEngine::OnRpyVersionSpec(const CRpyVersionSpec& message) {
     } else {
       progress_->SetStatus("Connected, but unable to get boot version and build.");
     }
-    SetState(kIdle);
-    progress_->EnableUpdate(true);
-    if (osVersion_ != 0xFFFF && osBuild_ != 0xFFFF) {
-      progress_->SetStatus(
-          wxString::Format("Your current OS is %s.", FormatVersion(osVersion_, osBuild_)));
-    }
+    Ask(kQueryMode, CQryVersion(this));
+  }
+}
+
+// A drum left in update mode by an interrupted update has no OS to speak of:
+// the versions it reported are not what it runs.
+void CUpdateEngine::ModeKnown(const CRpyVersion& message) {
+  SetState(kIdle);
+  progress_->EnableUpdate(true);
+  if (message.mode == kModeUpdate) {
+    progress_->SetStatus("The drum is waiting in update mode: press Update to finish the update.");
+  } else if (osVersion_ != 0xFFFF && osBuild_ != 0xFFFF) {
+    progress_->SetStatus(
+        wxString::Format("Your current OS is %s.", FormatVersion(osVersion_, osBuild_)));
   }
 }
 
@@ -246,29 +289,33 @@ bool CUpdateEngine::StartUpdate(const uint8_t* data, uint32_t size) {
   }
   action_ = kInstallImage;
   rebootAttempts_ = 0;
-  verified_ = false;
   Ask(kCheckUpdateMode, CQryVersion(this));
   return true;
 }
 
+// A drum asked again answers each question: the first answer counts, and
+// the others, like answers to other programs, change nothing.
 void CUpdateEngine::OnRpyVersion(const CRpyVersion& message) {
-  // A drum that answered a repeated question late answers it twice: once the
-  // new OS is verified, the other answers say nothing new.
-  if (state_ == kIdle && verified_) return;
-  StopTimeout();
-  pausing_ = false;
   switch (state_) {
-    case kCheckUpdateMode: return CheckUpdateMode(message);
-    case kVerifyOS: return VerifyOS(message);
-    // The question before the pause, answered late: it is the answer.
+    case kQueryMode: StopTimeout(); return ModeKnown(message);
+    case kCheckUpdateMode: StopTimeout(); return CheckUpdateMode(message);
+    case kVerifyOS: StopTimeout(); return VerifyOS(message);
+    // A question from before the ports went away, answered late: it is the answer.
     case kWaitingForOS:
-      if (osAsked_) {
-        SetState(kVerifyOS);
-        return VerifyOS(message);
-      }
-      [[fallthrough]];
-    default: Fail(UnexpectedMessageText(MessageName(kRpyVersion), state_));
+      if (!osAsked_) break;
+      StopTimeout();
+      pausing_ = false;
+      SetState(kVerifyOS);
+      return VerifyOS(message);
+    default: break;
   }
+  Ignore(kRpyVersion);
+}
+
+void CUpdateEngine::RequestReboot(uint32_t mode, int windowMs) {
+  Transmit(CReqReboot(this, mode));
+  rebootRequested_.Start();
+  windowMs_ = windowMs;
 }
 
 void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {
@@ -276,18 +323,15 @@ void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {
   if (rebootAttempts_ != 0) {
     return Fail("ERROR: Synth is still not in update mode after reboot.");
   }
-  Transmit(CReqReboot(this, kModeUpdate));
-  rebootRequested_.Start();
+  RequestReboot(kModeUpdate, Timings().rebootWindowMs);
   ++rebootAttempts_;
   SetState(kRebootRequested);
   if (WatchesDisconnects()) OnDisconnect();
 }
 
 void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
+  if (state_ != kQueryProtocols) return Ignore(kRpyProtocol);
   StopTimeout();
-  if (state_ != kQueryProtocols) {
-    return Fail(UnexpectedMessageText(MessageName(kRpyProtocol), state_));
-  }
   if (!message.HasProtocol(Haln::Port::kITProtocol)) {
     return Fail("ERROR: Instrument does not support IT-protocol.");
   }
@@ -310,8 +354,11 @@ void CUpdateEngine::ITProtocolFinished(bool done) {
   // The driver has said why already.
   if (!done) return Failed();
   progress_->ShowMessage("Restarting...");
-  Transmit(CReqReboot(this, kModeNormal));
-  rebootRequested_.Start();
+  // The new OS may take its time: the pause, the whole window after it, and
+  // a question's time-out at its end.
+  const Timing& timing = Timings();
+  RequestReboot(kModeNormal,
+                timing.rebootPauseMs + timing.rebootWindowMs + timing.controlTimeoutMs);
   osAsked_ = false;
   SetState(kRestarting);
   if (WatchesDisconnects()) OnDisconnect();
@@ -328,7 +375,6 @@ void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
   progress_->ShowMessage("Update completed successfully.");
   progress_->SetProgress(100);
   SetState(kIdle);
-  verified_ = true;
   UpdateFinished();
 }
 
@@ -340,20 +386,13 @@ void CUpdateEngine::CodeSectionStarted(uint32_t value) {
   SetState(kIdle);
 }
 
-// After the final reboot the drum may take a while: ask again while the
-// window lasts.
 void CUpdateEngine::OnTimeout() {
   if (pausing_) {
     pausing_ = false;
     return AfterPause();
   }
-  if (state_ == kVerifyOS && rebootClock_.Time() <= Timings().rebootWindowMs) {
-    progress_->ShowMessage("Waiting for reboot to complete...");
-    SetState(kWaitingForOS);
-    if (WatchesDisconnects()) Pause();
-    return;
-  }
-  Fail("ERROR: Timeout: No reply from drum. Please try again.");
+  if (AwaitsRestart()) return AskAgain();
+  Fail(kTimeoutText);
 }
 
 void CUpdateEngine::OnError(uint32_t code) {

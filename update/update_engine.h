@@ -1,5 +1,5 @@
-// Sequences a whole update: the drum's versions after connecting; then the
-// reboot into update mode, the protocol check, the transfer, the reboot into
+// Sequences a whole update: the drum's versions and mode after connecting;
+// then the reboot into update mode, the protocol check, the transfer, the reboot into
 // the new OS and the check of its version. Every step is reported through
 // IProgress; every question to the drum is guarded by a time-out.
 #pragma once
@@ -27,6 +27,7 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   enum State {
     kIdle = 0,
     kFailed = 1,
+    kQueryMode = 4,  // after the versions: is an interrupted update waiting?
     kQueryBootVersion = 5,
     kQueryOSVersion = 6,
     kCheckUpdateMode = 7,
@@ -52,6 +53,8 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   // False only in Idle and Failed.
   bool IsBusy() const { return state_ != kIdle && state_ != kFailed; }
   int GetState() const { return state_; }
+  // The drum's ports are worth opening again: the engine has not given up.
+  bool WantsDrum() const { return state_ != kFailed; }
   // "Idle", "CheckUpdateMode", ...: the state's name without its k.
   static const char* StateName(int state);
 
@@ -96,10 +99,22 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   void SetState(int state);
   // Sends a question and waits for its reply in state, under the control time-out.
   void Ask(int state, Haln::Port::CMsgBase&& query);
+  // Asks a restarted drum its mode and waits in state; asked again while
+  // the reboot's window lasts.
+  void AskRestarted(int state);
+  void AskAgain();
+  // A reply that the state does not await: noted in the trace, nothing more.
+  void Ignore(uint32_t type);
+  void ModeKnown(const Haln::Protocol::Ctrl::CRpyVersion& message);
   void CheckUpdateMode(const Haln::Protocol::Ctrl::CRpyVersion& message);
   void VerifyOS(const Haln::Protocol::Ctrl::CRpyVersion& message);
+  void RequestReboot(uint32_t mode, int windowMs);
+  // Failed is entered and the driver stopped before anyone hears of it; an
+  // empty text shows nothing.
   void Fail(const wxString& text);
-  void Failed();
+  void Failed() { Fail(wxString()); }
+  bool AwaitsRestart() const;
+  long WindowLeft() const { return windowMs_ - rebootRequested_.Time(); }
   void Pause();
   void AfterPause();
   void AwaitReturn();
@@ -122,12 +137,10 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   uint16_t expectedVersion_ = 0;
   uint32_t sendSize_ = 0;
   std::unique_ptr<uint8_t[]> sendStorage_;
-  wxStopWatch rebootClock_;
-  bool verified_ = false;      // the drum runs the new OS; set by the last update's check
   bool pausing_ = false;       // the time-out is the pause after a reboot request
-  bool restartClock_ = false;  // the reboot clock starts when that pause is over
   bool devicePresent_ = true;  // the drum's ports are listed
   bool osAsked_ = false;       // the new OS has been asked for its version
   Reopen reopen_;
   wxStopWatch rebootRequested_;  // since the last reboot request
+  long windowMs_ = 0;            // from that request, for the drum to answer
 };

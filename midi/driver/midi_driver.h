@@ -21,8 +21,28 @@ class IDriver {
   virtual std::vector<std::string> OutputNames() = 0;
   virtual Result OpenInput(int id, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) = 0;
   virtual Result OpenOutput(int id, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) = 0;
+  // The first device of this name as the MIDI system lists it while it is
+  // opened; kBadDeviceId when there is none. A backend whose ids can change
+  // between a listing and an open resolves and checks the name itself.
+  virtual Result OpenInputNamed(const std::string& name, IMIDIIn* sink,
+                                std::unique_ptr<CInputPort>& port) {
+    return OpenInput(IdOf(InputNames(), name), sink, port);
+  }
+  virtual Result OpenOutputNamed(const std::string& name, IMIDIOut* sink,
+                                 std::unique_ptr<COutputPort>& port) {
+    return OpenOutput(IdOf(OutputNames(), name), sink, port);
+  }
   // Why there are no devices, when the MIDI system could not be opened; else empty.
   virtual std::string Problem() const { return {}; }
+
+ protected:
+  // The index of the first name equal to name, or -1.
+  static int IdOf(const std::vector<std::string>& names, const std::string& name) {
+    for (size_t id = 0; id < names.size(); ++id) {
+      if (names[id] == name) return static_cast<int>(id);
+    }
+    return -1;
+  }
 };
 
 // The driver in use, chosen from the environment on first use (driver_selection.h).

@@ -2,6 +2,8 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
+
 namespace Efra::MIDI::Driver {
 namespace {
 
@@ -62,6 +64,28 @@ struct Trapped {
     const unsigned count = midi->getPortCount();
     for (unsigned i = 0; i < count; ++i) names.push_back(midi->getPortName(i));
     return names;
+  }
+
+  // Opens the first port of this name in this client's own listing, or
+  // publishes a port when the name is the published one and no real port
+  // has it. Ports listed by another client may have moved on by now: the
+  // port at the index opened must still carry the name, or it is closed
+  // again and the open fails.
+  Result OpenNamed(const std::string& name, const std::string& publishedName,
+                   const char* ownPortName) {
+    const std::vector<std::string> names = Names();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) {
+      if (publishedName.empty() || name != publishedName) return kBadDeviceId;
+      midi->openVirtualPort(publishedName);
+      return trap.ToResult();
+    }
+    const auto id = static_cast<unsigned>(found - names.begin());
+    midi->openPort(id, ownPortName);
+    if (Result result = trap.ToResult(); result != kOk) return result;
+    if (midi->getPortName(id) == name) return kOk;
+    midi->closePort();
+    return kBadDeviceId;
   }
 
   // Opens real port id, or publishes a port when id is just past the real ones.
@@ -141,22 +165,49 @@ std::vector<std::string> CRtMidiDriver::OutputNames() {
 }
 
 Result CRtMidiDriver::OpenInput(int id, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) {
+  return OpenIn([&](Trapped<RtMidiIn>& in) { return in.Open(id, options_.publishedName, "in"); },
+                sink, port);
+}
+
+Result CRtMidiDriver::OpenOutput(int id, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) {
+  return OpenOut(
+      [&](Trapped<RtMidiOut>& out) { return out.Open(id, options_.publishedName, "out"); }, sink,
+      port);
+}
+
+Result CRtMidiDriver::OpenInputNamed(const std::string& name, IMIDIIn* sink,
+                                     std::unique_ptr<CInputPort>& port) {
+  return OpenIn(
+      [&](Trapped<RtMidiIn>& in) { return in.OpenNamed(name, options_.publishedName, "in"); }, sink,
+      port);
+}
+
+Result CRtMidiDriver::OpenOutputNamed(const std::string& name, IMIDIOut* sink,
+                                      std::unique_ptr<COutputPort>& port) {
+  return OpenOut(
+      [&](Trapped<RtMidiOut>& out) { return out.OpenNamed(name, options_.publishedName, "out"); },
+      sink, port);
+}
+
+template <class OpenPort>
+Result CRtMidiDriver::OpenIn(OpenPort open, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) {
   auto opened = std::make_unique<CInputPort>(sink);
   auto in = std::make_unique<Trapped<RtMidiIn>>();  // after the port: gone first
   if (Result result = in->Create(options_.api, ClientName()); result != kOk) return result;
   // Everything the device can send, as a MIDI input driver hands it on.
   in->midi->ignoreTypes(false, false, false);
   in->midi->setCallback(&CRtMidiSource::OnMessage, opened.get());
-  if (Result result = in->Open(id, options_.publishedName, "in"); result != kOk) return result;
+  if (Result result = open(*in); result != kOk) return result;
   opened->Attach(std::make_unique<CRtMidiSource>(std::move(in)));
   port = std::move(opened);
   return kOk;
 }
 
-Result CRtMidiDriver::OpenOutput(int id, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) {
+template <class OpenPort>
+Result CRtMidiDriver::OpenOut(OpenPort open, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) {
   auto out = std::make_unique<Trapped<RtMidiOut>>();
   if (Result result = out->Create(options_.api, ClientName()); result != kOk) return result;
-  if (Result result = out->Open(id, options_.publishedName, "out"); result != kOk) return result;
+  if (Result result = open(*out); result != kOk) return result;
   port = std::make_unique<COutputPort>(sink, std::make_unique<CRtMidiWire>(std::move(out)));
   return kOk;
 }

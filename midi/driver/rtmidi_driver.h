@@ -30,10 +30,21 @@ class CRtMidiDriver : public IDriver {
   std::vector<std::string> OutputNames() override;
   Result OpenInput(int id, IMIDIIn* sink, std::unique_ptr<CInputPort>& port) override;
   Result OpenOutput(int id, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) override;
+  // The index comes from the listing of the client that opens the port, and
+  // the port opened is checked to carry the name.
+  Result OpenInputNamed(const std::string& name, IMIDIIn* sink,
+                        std::unique_ptr<CInputPort>& port) override;
+  Result OpenOutputNamed(const std::string& name, IMIDIOut* sink,
+                         std::unique_ptr<COutputPort>& port) override;
   ServerApi Api() const { return options_.api; }
 
  private:
   struct Listers;
+  // A new client of the server, on which open opens a port.
+  template <class OpenPort>
+  Result OpenIn(OpenPort open, IMIDIIn* sink, std::unique_ptr<CInputPort>& port);
+  template <class OpenPort>
+  Result OpenOut(OpenPort open, IMIDIOut* sink, std::unique_ptr<COutputPort>& port);
   std::vector<std::string> Names(bool input);
   std::string ClientName() const;
 

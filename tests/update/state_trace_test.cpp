@@ -31,6 +31,7 @@ TEST_F(StateTraceTest, SeesEveryStateOfAWholeUpdate) {
       "0 Idle",
       "6 QueryOSVersion",
       "5 QueryBootVersion",
+      "4 QueryMode",
       "0 Idle",
       "7 CheckUpdateMode",
       "9 RebootRequested",

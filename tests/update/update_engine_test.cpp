@@ -39,8 +39,12 @@ TEST_P(WholeUpdateTest, TheWindowSeesEveryStepAndTheFlashHoldsTheImage) {
   c.configure(settings);
   Connect(settings);
   EXPECT_EQ(progress_.calls[0], "SetVersionText v1.24");
-  EXPECT_TRUE(Has(progress_.calls, "SetStatus Your current OS is v1.20."))
-      << "the drum's OS before the update";
+  EXPECT_TRUE(Has(progress_.calls,
+                  c.rebootsIntoUpdateMode
+                      ? "SetStatus Your current OS is v1.20."
+                      : "SetStatus The drum is waiting in update mode: press Update to finish "
+                        "the update."))
+      << "the drum's OS before the update, or the update it waits for";
   const int finishedBefore = UpdateFinishedCalls();
   const int failedBefore = UpdateFailedCalls();
   Update();
@@ -130,9 +134,10 @@ TEST_P(UpdateFailureTest, EndsWithItsTextAndNeverAsASuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, UpdateFailureTest,
     testing::Values(
+        // The first CQryVersion asks the mode after connecting; the second starts the update.
         FailureCase{"NoReplyToTheVersionQuery",
                     [](CSimSettings& s) {
-                      s.faults.noReply.push_back({{7, 0}, 1});
+                      s.faults.noReply.push_back({{7, 0}, 2});
                     },
                     "ERROR: Timeout: No reply from drum. Please try again.",
                     CUpdateEngine::kFailed},
@@ -195,13 +200,15 @@ TEST_F(UpdateTest, ADrumThatNeverComesBackIsAskedAgainWithinTheWindowThenGivenUp
   Update();
   EXPECT_EQ(progress_.Messages().back(), "ERROR: Timeout: No reply from drum. Please try again.");
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
-  // Every 375 ms (a scaled 7.5 s) within a window of 1,250 ms: four questions,
-  // fewer only on a machine too slow to keep the pace.
+  // Every 50 ms (a scaled second) from the end of the pause (125 ms) until
+  // the window (1,250 ms) and a question's time-out (250 ms) have passed:
+  // about 30 questions, fewer only on a machine too slow to keep the pace,
+  // and more than the four of a wait that asked every 7.5 s.
   const auto sent = Sent();
   const auto reboot = std::find(sent.rbegin(), sent.rend(), "7 4");
   const auto queries = std::count(sent.rbegin(), reboot, "7 0");
-  EXPECT_GE(queries, 2);
-  EXPECT_LE(queries, 4);
+  EXPECT_GE(queries, 5);
+  EXPECT_LE(queries, 33);
 }
 
 TEST_F(UpdateTest, ConnectingReadsTheVersions) {
@@ -221,6 +228,18 @@ TEST_F(UpdateTest, ConnectingReadsTheVersions) {
        {"Connected, but unable to get OS version and build.",
         "Connected, but unable to get boot version and build."}},
       {"an OS version of 0xFFFF", [](CSimSettings& s) { s.osVersion = 0xFFFF; }, {}},
+      // An interrupted update: the versions it reports are not an OS it runs.
+      {"waiting in update mode",
+       [](CSimSettings& s) { s.mode = 4; },
+       {"The drum is waiting in update mode: press Update to finish the update."}},
+      {"waiting in update mode, versions unknown",
+       [](CSimSettings& s) {
+         s.mode = 4;
+         s.faults.versionsUnknown = true;
+       },
+       {"Connected, but unable to get OS version and build.",
+        "Connected, but unable to get boot version and build.",
+        "The drum is waiting in update mode: press Update to finish the update."}},
   };
   for (const auto& c : cases) {
     CSimSettings settings;
@@ -236,17 +255,24 @@ TEST_F(UpdateTest, ConnectingReadsTheVersions) {
     EXPECT_EQ(statuses, c.statuses) << c.name;
     EXPECT_TRUE(Has(progress_.calls, "EnableUpdate 1")) << c.name;
     EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle) << c.name;
+    // Versions of the OS and the boot loader, then the mode.
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"7 6", "7 6", "7 0"})) << c.name;
   }
 }
 
 TEST_F(UpdateTest, EntryPointsOutsideTheirStatesAreRefused) {
   Connect();
-  // A reply nobody asked for.
+  // A reply nobody asked for (another program asked the drum) changes nothing.
+  const size_t calls = progress_.calls.size();
   std::vector<uint8_t> version =
       MakeFrame(7, 0, 1, Bytes("00 00 00 00 00 00 00 00 1E 00 00 19 20 00 00 00 00 00"));
   Haln::Port::CMsgBuffer buffer(version.data(), static_cast<uint32_t>(version.size() * 8));
   port_.Receive(buffer);
-  EXPECT_EQ(progress_.Messages().back(), "Unexpected CRpyVersion message. State seems broken (0).");
+  EXPECT_EQ(progress_.calls.size(), calls);
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  // A transfer's end that no transfer of the engine's reported.
+  engine_->ITProtocolFinished(true);
+  EXPECT_EQ(progress_.Messages().back(), "Unexpected ITProtocolFinished. State seems broken (0).");
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
   EXPECT_FALSE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
   EXPECT_EQ(progress_.Messages().back(), "Cannot process files if not idle.");
@@ -290,9 +316,10 @@ TEST_F(UpdateTest, ATransferNotDoneFailsTheEngineSilently) {
 // first answer verifies the update, the second changes nothing.
 TEST_F(UpdateTest, ALateVersionReplyAfterTheUpdateIsIgnored) {
   CSimSettings settings;
-  // The first question after the final reboot: answered after its time-out
-  // (250 ms) and the pause (125 ms) have passed, with the next one asked.
-  settings.faults.lateReply.push_back({{{7, 0}, 3}, 300});
+  // The first question after the final reboot (the mode after connecting
+  // and the two before the transfer came first): answered after the next
+  // ones (every 50 ms) have been asked and answered.
+  settings.faults.lateReply.push_back({{{7, 0}, 4}, 300});
   Connect(settings);
   const int failedBefore = UpdateFailedCalls();
   Update();
@@ -315,7 +342,7 @@ TEST_F(UpdateTest, ALateVersionReplyAfterTheUpdateIsIgnored) {
 // Stray answers leave the question outstanding, and its time-out, alone.
 TEST_F(UpdateTest, AVersionAnswerNobodyAskedForLeavesTheTimeOutRunning) {
   CSimSettings settings;
-  settings.faults.noReply.push_back({{7, 0}, 1});
+  settings.faults.noReply.push_back({{7, 0}, 2});
   Connect(settings);
   ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
   ASSERT_EQ(engine_->GetState(), CUpdateEngine::kCheckUpdateMode);

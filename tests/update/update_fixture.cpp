@@ -14,6 +14,7 @@ const std::vector<std::string> kWholeUpdate = {"Rebooting to update mode...",
                                                "Update completed successfully."};
 
 void UpdateTest::SetUp() {
+  sent_.clear();
   driver_ = std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
   Efra::MIDI::Driver::UseDriver(driver_);
   port_.SetTrace([this](bool out, const uint8_t* data, size_t size) {

@@ -1,7 +1,8 @@
 // The drum's ports going away and coming back, through the connection that
 // opens them and watches them, against the simulated drum on the in-process
 // backend, with every time constant divided by 20 (so the 25 s a restart may
-// take becomes 1.25 s, and the 2.5 s pause 125 ms).
+// take becomes 1.25 s, the 2.5 s pause 125 ms, and a restarted drum is asked
+// again every 50 ms).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,14 +24,43 @@ namespace Drovik::Test {
 namespace {
 
 using Sim::CSimSettings;
+namespace Driver = Efra::MIDI::Driver;
 
 const char kTimeout[] = "ERROR: Timeout: No reply from drum. Please try again.";
+
+// The in-process devices, whose ports refuse to be opened a number of times,
+// as a port still busy while the MIDI system lists it again may.
+class CBusyPortsDriver : public Driver::IDriver {
+ public:
+  explicit CBusyPortsDriver(std::shared_ptr<Driver::CVirtualDriver> devices)
+      : devices_(std::move(devices)) {}
+  std::vector<std::string> InputNames() override { return devices_->InputNames(); }
+  std::vector<std::string> OutputNames() override { return devices_->OutputNames(); }
+  Driver::Result OpenInput(int id, Efra::MIDI::IMIDIIn* sink,
+                           std::unique_ptr<Driver::CInputPort>& port) override {
+    if (refusals > 0) {
+      --refusals;
+      return Driver::kAllocated;
+    }
+    return devices_->OpenInput(id, sink, port);
+  }
+  Driver::Result OpenOutput(int id, Efra::MIDI::IMIDIOut* sink,
+                            std::unique_ptr<Driver::COutputPort>& port) override {
+    return devices_->OpenOutput(id, sink, port);
+  }
+
+  int refusals = 0;  // opens of an input still to refuse
+
+ private:
+  std::shared_ptr<Driver::CVirtualDriver> devices_;
+};
 
 class VanishingDrumTest : public testing::Test {
  protected:
   void SetUp() override {
     driver_ = std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
-    Efra::MIDI::Driver::UseDriver(driver_);
+    busy_ = std::make_shared<CBusyPortsDriver>(driver_);
+    Efra::MIDI::Driver::UseDriver(busy_);
   }
   void TearDown() override {
     connection_.reset();
@@ -40,17 +70,31 @@ class VanishingDrumTest : public testing::Test {
     Efra::MIDI::Driver::UseDriver(nullptr);
   }
 
-  // Starts the drum, opens its ports through the connection and waits for
-  // its versions.
-  void Connect(CSimSettings settings) {
-    settings.rebootMs = 10;
+  // Starts the drum, whose restarts take rebootMs, and opens its ports
+  // through the connection.
+  void Open(CSimSettings settings, uint32_t rebootMs = 10) {
+    settings.rebootMs = rebootMs;
+    versionQueries_ = 0;
+    port_.SetTrace([this](bool out, const uint8_t* frame, size_t size) {
+      if (out && size >= 7 && frame[4] == 7 && frame[6] == 0) ++versionQueries_;
+    });
     drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings);
     engine_ = std::make_unique<CUpdateEngine>(&progress_, &port_);
     connection_ = std::make_unique<CDrumConnection>(port_, *engine_);
     ASSERT_TRUE(engine_->CheckImage(image_.GetData(), image_.GetSize()));
     std::string error;
     ASSERT_TRUE(connection_->Open(Sim::kSimulatorName, Sim::kSimulatorName, error)) << error;
+  }
+  // Opens, and waits for the drum's versions.
+  void Connect(CSimSettings settings, uint32_t rebootMs = 10) {
+    ASSERT_NO_FATAL_FAILURE(Open(settings, rebootMs));
     ASSERT_TRUE(PumpUntil([&] { return Has("EnableUpdate 1"); }));
+  }
+  // Starts over with a new drum.
+  void Renew() {
+    TearDown();
+    progress_ = CProgressRecorder();
+    SetUp();
   }
 
   // Presses Update and waits until the engine has finished, one way or the other.
@@ -65,11 +109,13 @@ class VanishingDrumTest : public testing::Test {
 
   const CBinResource image_;
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
+  std::shared_ptr<CBusyPortsDriver> busy_;  // the driver the host uses
   std::unique_ptr<Sim::CVirtualDrum> drum_;
   CProgressRecorder progress_;
   CPort port_;
   std::unique_ptr<CUpdateEngine> engine_;
   std::unique_ptr<CDrumConnection> connection_;
+  int versionQueries_ = 0;  // CQryVersion sent
   // Last: the rest is made with the real constants and torn down after them.
   const CScaledTimings timings_{20};
 };
@@ -90,9 +136,7 @@ TEST_F(VanishingDrumTest, ADrumGoneAtEachRestartIsUpdated) {
     CSimSettings settings;
     settings.faults.vanishMs = c.vanishMs;
     settings.faults.vanishRenumber = c.renumber;
-    TearDown();
-    progress_ = CProgressRecorder();
-    SetUp();
+    Renew();
     Connect(settings);
     const int finished = UpdateFinishedCalls();
     Update();
@@ -113,8 +157,46 @@ TEST_F(VanishingDrumTest, ADrumThatNeverComesBackEndsWithTheTimeOut) {
   Update();
   EXPECT_EQ(progress_.Messages().back(), kTimeout);
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
-  EXPECT_EQ(drum_->Instrument().Conversation().Count("CQryVersion"), 1u)
+  // The mode after connecting, and before the update.
+  EXPECT_EQ(drum_->Instrument().Conversation().Count("CQryVersion"), 2u)
       << "nothing is asked of a drum that is not there";
+}
+
+// A USB drum lists its ports again before its firmware listens: it is asked
+// again until it answers, for as long as the window from the reboot request
+// lasts, whether its ports went away or not.
+TEST_F(VanishingDrumTest, ADrumDeafForAWhileAfterItsRestartIsAskedUntilItAnswers) {
+  const struct {
+    const char* name;
+    double scale;       // of the time constants, for the case's own times too
+    uint32_t vanishMs;  // from the reboot request until the ports are back
+    uint32_t rebootMs;  // from the reboot request until it answers
+    bool updated;
+  } cases[] = {
+      // Less scaled, so that the watch (every 250 ms) sees the ports back
+      // while the drum is still deaf.
+      {"ports back after 8.1 s, answering 0.8 s later", 2, 4050, 4450, true},
+      {"ports kept, answering after 8 s", 20, 0, 400, true},
+      {"ports back after 8.1 s, answering after the window", 20, 405, 1500, false},
+  };
+  for (const auto& c : cases) {
+    Renew();
+    const CScaledTimings scaled{c.scale};
+    CSimSettings settings;
+    settings.faults.vanishMs = c.vanishMs;
+    Connect(settings, c.rebootMs);
+    Update();
+    const auto messages = progress_.Messages();
+    if (c.updated) {
+      EXPECT_EQ(messages, kWholeUpdate) << c.name;
+      EXPECT_TRUE(drum_->Instrument().Summary().holdsImage) << c.name;
+    } else {
+      EXPECT_EQ(messages.back(), kTimeout) << c.name;
+      EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed) << c.name;
+    }
+    // After connecting, before the update, then several while the drum is deaf.
+    EXPECT_GE(versionQueries_, 5) << c.name;
+  }
 }
 
 // Unplugged in the middle of the transfer, the drum is lost at once: no
@@ -148,6 +230,63 @@ TEST_F(VanishingDrumTest, ADrumGoneWhileIdleIsReadAgainWhenBack) {
   EXPECT_EQ(std::count(progress_.calls.begin() + before, progress_.calls.end(), "EnableUpdate 1"),
             1);
   EXPECT_EQ(drum_->Instrument().Conversation().Count("CQryVersionSpec"), 4u);
+}
+
+// Gone while it is asked what it runs, the drum is read again when back: its
+// versions are not lost with the question.
+TEST_F(VanishingDrumTest, ADrumGoneWhileItsVersionsAreReadIsReadAgainWhenBack) {
+  const struct {
+    const char* name;
+    Sim::NthRequest unanswered;  // the question the drum goes away during
+    int state;
+  } cases[] = {
+      {"the OS version", {{7, 6}, 1}, CUpdateEngine::kQueryOSVersion},
+      {"the boot loader's", {{7, 6}, 2}, CUpdateEngine::kQueryBootVersion},
+      {"the mode", {{7, 0}, 1}, CUpdateEngine::kQueryMode},
+  };
+  for (const auto& c : cases) {
+    Renew();
+    // The watch polls every 250 ms: the ports stay away for several polls,
+    // and the question's time-out does not end the wait before one sees them go.
+    const CScaledTimings patient{2};
+    CSimSettings settings;
+    settings.faults.noReply.push_back(c.unanswered);
+    Open(settings);
+    // The question has reached the drum, which lets it go unanswered.
+    ASSERT_TRUE(PumpUntil([&] {
+      return engine_->GetState() == c.state &&
+             drum_->Instrument().Conversation().Count("(lost)") == 1;
+    })) << c.name;
+    driver_->Vanish(drum_->DeviceHandle(), std::chrono::milliseconds(1000), Sim::kSimulatorName);
+    ASSERT_TRUE(PumpUntil([&] { return Has("SetStatus Your current OS is v1.20."); })) << c.name;
+    EXPECT_TRUE(Has("ShowMessage Device disconnected.")) << c.name;
+    EXPECT_EQ(progress_.calls.back(), "SetStatus Your current OS is v1.20.") << c.name;
+    EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle) << c.name;
+  }
+}
+
+// Ports listed again may still be busy for a moment: a failed open is tried
+// again at the next poll, while idle as during a restart.
+TEST_F(VanishingDrumTest, APortThatDoesNotOpenAtOnceIsOpenedLater) {
+  Connect({});
+  driver_->Vanish(drum_->DeviceHandle(), std::chrono::milliseconds(1000), Sim::kSimulatorName);
+  ASSERT_TRUE(PumpUntil([&] { return Has("ShowMessage Device disconnected."); }));
+  busy_->refusals = 2;
+  const size_t before = progress_.calls.size();
+  ASSERT_TRUE(PumpUntil([&] {
+    return progress_.calls.size() > before &&
+           progress_.calls.back() == "SetStatus Your current OS is v1.20.";
+  }));
+  EXPECT_EQ(busy_->refusals, 0);
+
+  Renew();
+  CSimSettings settings;
+  settings.faults.vanishMs = 200;
+  Connect(settings);
+  busy_->refusals = 1;
+  Update();
+  EXPECT_EQ(progress_.Messages(), kWholeUpdate);
+  EXPECT_EQ(busy_->refusals, 0);
 }
 
 }  // namespace
