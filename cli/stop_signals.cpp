@@ -24,6 +24,9 @@ CStopSignals::CStopSignals() {
   const sigset_t set = StopSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  // Without a way to read them, they had better end the program as ever
+  // than be ignored.
+  if (fd_ < 0) pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }
 
