@@ -139,5 +139,33 @@ TEST_F(PortDialogTest, CancelSavesNothing) {
   EXPECT_EQ(wxConfigBase::Get()->GetNumberOfEntries(true), 0u);
 }
 
+// A port's name is whatever bytes the MIDI system gives: the list shows what
+// is not text written out, and the very bytes are opened and saved.
+TEST_F(PortDialogTest, APortNameOfAnyBytesIsOpenedAndSavedAsItIs) {
+  const std::string in = "Drum \xe9\x1b[31m", out = "Drum\nOut \xff\\x41";
+  devices_.push_back(driver_->AddDevice(in));
+  devices_.push_back(driver_->AddDevice(out));
+  CMIDISettings{in, out, 8, 2048}.Save();
+  std::vector<std::string> shown;
+  CModalDialogWatcher ok([&shown](wxDialog& dialog) {
+    shown = Entries(dialog, CDlgMIDI::ID_LIST_IN);
+    // OK would keep a dialog without both selections open.
+    const bool preselected = !Selected(dialog, CDlgMIDI::ID_LIST_IN).empty() &&
+                             !Selected(dialog, CDlgMIDI::ID_LIST_OUT).empty();
+    Press(dialog, preselected ? wxID_OK : wxID_CANCEL);
+  });
+  auto stream = CMIDISetup::Instance()->SelectStream(nullptr, -1);
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(stream->HasInput());
+  EXPECT_TRUE(stream->HasOutput());
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[4], "Drum \\xe9\\x1b[31m");
+  EXPECT_EQ(shown[5], "Drum\\x0aOut \\xff\\x5cx41");
+  CMIDISettings saved;
+  saved.Load();
+  EXPECT_EQ(saved.InName, in);
+  EXPECT_EQ(saved.OutName, out);
+}
+
 }  // namespace
 }  // namespace Drovik::Test

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,6 +173,53 @@ TEST_F(KeptTraceTest, RunsAtOnceKeepTheirOwnLinesAndTheLastOneNamesTheNewestOver
   EXPECT_EQ(LinkTarget(Last()), Base(kept[2])) << "the first run's update is older";
   EXPECT_EQ(Names(folder_),
             Sorted({"last-update.trace", Base(kept[0]), Base(kept[1]), Base(kept[2])}));
+}
+
+// The same with three processes, released at once, each writing on while the
+// others keep and end theirs.
+TEST_F(KeptTraceTest, ProcessesAtOnceKeepTheirOwnLines) {
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < 3; ++i) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(go[1]);
+      char released;
+      const bool ok = read(go[0], &released, 1) == 0;  // the parent closed it
+      {
+        CKeptTrace trace("", folder_);
+        for (int line = 0; line < 200 && ok && trace.Writer() != nullptr; ++line) {
+          trace.Writer()->WriteNote(std::to_string(getpid()) + " " + std::to_string(line));
+          if (line == 100) trace.Keep();
+        }
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : Names(folder_)) {
+    if (name != "last-update.trace") kept.push_back(name);
+  }
+  ASSERT_EQ(kept.size(), 3u) << testing::PrintToString(Names(folder_));
+  for (const std::string& name : kept) {
+    const std::string pid = name.substr(name.rfind('-') + 1, name.size() - name.rfind('-') - 7);
+    const std::vector<std::string> lines = Lines(In(name));
+    ASSERT_EQ(lines.size(), 200u) << name;
+    for (size_t line = 0; line < lines.size(); ++line) {
+      EXPECT_EQ(lines[line], "# " + pid + " " + std::to_string(line)) << name;
+    }
+  }
+  EXPECT_NE(std::find(kept.begin(), kept.end(), LinkTarget(Last())), kept.end());
 }
 
 TEST_F(KeptTraceTest, TheTenNewestStayButNeverARunningProcesssNorTheLastOne) {
