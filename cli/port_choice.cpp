@@ -3,12 +3,23 @@
 #include "midi/midi_settings.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "midi/port_names.h"
 #include "midi/printable_name.h"
 
 namespace Drovik::Cli {
 namespace {
+
+// A name typed as the list shows it, escapes and all, stands for its port
+// too: a name that cannot be typed can be copied from the list.
+std::optional<size_t> FindPortAsShown(const std::vector<std::string>& names,
+                                      const std::string& shown) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (Efra::MIDI::PrintableName(names[i]) == shown) return i;
+  }
+  return std::nullopt;
+}
 
 // side: "input" or "output"; option: the one that names it.
 bool ChooseOne(const std::string& side, const std::string& option, const std::string& given,
@@ -21,7 +32,8 @@ bool ChooseOne(const std::string& side, const std::string& option, const std::st
     return false;
   }
   // The same device listed again under other numbers is the one meant.
-  const auto found = Efra::MIDI::FindPort(names, chosen);
+  auto found = Efra::MIDI::FindPort(names, chosen);
+  if (!found && !given.empty()) found = FindPortAsShown(names, chosen);
   if (!found) {
     error = "no MIDI " + side + " is named \"" + Efra::MIDI::PrintableName(chosen) + "\"" +
             (given.empty() ? " (the window's saved choice)" : "");

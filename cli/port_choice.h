@@ -18,7 +18,8 @@ struct PortChoice {
 };
 
 // A name stands for the port of that very name, or else for the one port
-// that differs from it only in numbers; choice holds the names as listed.
+// that differs from it only in numbers; one given here also for the port
+// PortList shows so. choice holds the names as listed.
 // False, with the reason in error, when a port is missing or unknown; a name
 // quoted there is escaped as the list's names are.
 bool ChoosePorts(const std::string& in, const std::string& out, const SavedPorts& saved,

@@ -116,6 +116,28 @@ TEST(PortChoice, TakesASavedNameThatIsNotUtf8AsItIsListed) {
   EXPECT_EQ(choice.in, "Drum \xe9");
 }
 
+// What cannot be typed can be copied from the list.
+TEST(PortChoice, TakesANameAsTheListShowsIt) {
+  const std::vector<std::string> inputs = {"Drum\nIn \xe9"};
+  const std::vector<std::string> outputs = {"\x1b[1mDrum Out"};
+  PortChoice choice;
+  std::string error;
+  ASSERT_TRUE(
+      ChoosePorts("Drum\\nIn \\xe9", "\\x1b[1mDrum Out", {}, inputs, outputs, choice, error))
+      << error;
+  EXPECT_EQ(choice.in, "Drum\nIn \xe9");
+  EXPECT_EQ(choice.out, "\x1b[1mDrum Out");
+  // A port of that very name comes first.
+  const std::vector<std::string> both = {"Drum\nIn \xe9", "Drum\\nIn \\xe9"};
+  ASSERT_TRUE(
+      ChoosePorts("Drum\\nIn \\xe9", "", {"", "\x1b[1mDrum Out"}, both, outputs, choice, error));
+  EXPECT_EQ(choice.in, "Drum\\nIn \\xe9");
+  // A saved choice is the name's bytes themselves.
+  EXPECT_FALSE(
+      ChoosePorts("", "", {"Drum\\nIn \\xe9", "\x1b[1mDrum Out"}, inputs, outputs, choice, error));
+  EXPECT_EQ(error, "no MIDI input is named \"Drum\\\\nIn \\\\xe9\" (the window's saved choice)");
+}
+
 TEST(SavedPorts, ReadsTheNamesTheWindowSaves) {
   // Written as the window writes it, with a name that needs the file's escapes.
   wxStringInputStream empty(wxString{});
