@@ -353,6 +353,8 @@ void CUpdateEngine::ITProtocolFinished(bool done) {
   }
   // The driver has said why already.
   if (!done) return Failed();
+  // Over: nothing the driver waited for concerns the drum any more.
+  driver_->StopTransfer();
   progress_->ShowMessage("Restarting...");
   // The new OS may take its time: the pause, the whole window after it, and
   // a question's time-out at its end.

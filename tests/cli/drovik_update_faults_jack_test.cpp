@@ -101,9 +101,10 @@ TEST_F(DrovikUpdateOnJack, AFailedUpdateSaysWhereItsTraceIsKept) {
   EXPECT_NE(last.find(" < F0 33 7F "), std::string::npos) << "the refusal is in the trace";
 }
 
-// With the real constants: after the final reboot the drum is asked every
-// 7.5 s (a 5 s time-out and a 2.5 s pause) while the 25 s window lasts.
-TEST_F(DrovikUpdateOnJack, ADrumThatNeverComesBackIsAskedFourTimesThenGivenUp) {
+// With the real constants: after the final reboot and its 2.5 s pause the
+// drum is asked every second until the 25 s window and a question's 5 s
+// time-out have passed, some 32.5 s after the reboot request.
+TEST_F(DrovikUpdateOnJack, ADrumThatNeverComesBackIsAskedEverySecondThenGivenUp) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--os-reboot-ms", "600000"}));
   auto update = StartUpdate();
   EXPECT_EQ(update->Wait(300), 1) << update->Output() << TraceTail();
@@ -115,14 +116,18 @@ TEST_F(DrovikUpdateOnJack, ADrumThatNeverComesBackIsAskedFourTimesThenGivenUp) {
   const auto reboot = std::find_if(trace.rbegin(), trace.rend(), [](const std::string& line) {
     return Sent(line, "CReqReboot");
   });
+  ASSERT_NE(reboot, trace.rend()) << TraceTail();
   std::vector<double> queries;
   for (auto line = reboot.base(); line != trace.end(); ++line) {
     if (Sent(*line, "CQryVersion")) queries.push_back(Milliseconds(*line));
   }
-  ASSERT_EQ(queries.size(), 4u) << TraceTail();
+  ASSERT_GE(queries.size(), 20u) << TraceTail();
+  EXPECT_LE(queries.size(), 32u) << TraceTail();
+  EXPECT_GE(queries.front() - Milliseconds(*reboot), 2400) << "after the pause";
+  EXPECT_GE(queries.back() - Milliseconds(*reboot), 27400) << "the window kept";
   for (size_t i = 1; i < queries.size(); ++i) {
-    EXPECT_GE(queries[i] - queries[i - 1], 7400) << "query " << i;
-    EXPECT_LE(queries[i] - queries[i - 1], 15000) << "query " << i;
+    EXPECT_GE(queries[i] - queries[i - 1], 900) << "query " << i;
+    EXPECT_LE(queries[i] - queries[i - 1], 5000) << "query " << i;
   }
 }
 
