@@ -314,8 +314,16 @@ void CUpdateEngine::OnRpyVersion(const CRpyVersion& message) {
 
 void CUpdateEngine::RequestReboot(uint32_t mode, int windowMs) {
   Transmit(CReqReboot(this, mode));
-  rebootRequested_.Start();
-  windowMs_ = windowMs;
+  rebootRequested_ = std::chrono::steady_clock::now();
+  window_ = std::chrono::milliseconds(windowMs);
+}
+
+// Measured on the monotonic clock: a wall clock set while the drum restarts
+// neither ends the window early nor stretches it.
+long CUpdateEngine::WindowLeft() const {
+  const auto passed = std::chrono::steady_clock::now() - rebootRequested_;
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(window_ - passed).count());
 }
 
 void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {

@@ -4,8 +4,7 @@
 // IProgress; every question to the drum is guarded by a time-out.
 #pragma once
 
-#include <wx/stopwatch.h>
-
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,7 +113,7 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   void Fail(const wxString& text);
   void Failed() { Fail(wxString()); }
   bool AwaitsRestart() const;
-  long WindowLeft() const { return windowMs_ - rebootRequested_.Time(); }
+  long WindowLeft() const;
   void Pause();
   void AfterPause();
   void AwaitReturn();
@@ -141,6 +140,7 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   bool devicePresent_ = true;  // the drum's ports are listed
   bool osAsked_ = false;       // the new OS has been asked for its version
   Reopen reopen_;
-  wxStopWatch rebootRequested_;  // since the last reboot request
-  long windowMs_ = 0;            // from that request, for the drum to answer
+  // The last reboot request, and how long from it the drum has to answer.
+  std::chrono::steady_clock::time_point rebootRequested_;
+  std::chrono::milliseconds window_{0};
 };
