@@ -339,6 +339,23 @@ TEST_F(UpdateTest, ALateVersionReplyAfterTheUpdateIsIgnored) {
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
 }
 
+// A drum slow to answer after its reboot into update mode answers the
+// repeated questions too: the first answer goes on to the protocol query,
+// and the later ones change nothing.
+TEST_F(UpdateTest, LateAnswersAfterTheRebootIntoUpdateModeChangeNothing) {
+  CSimSettings settings;
+  // The first question after that reboot (after the mode when connecting and
+  // before the update), answered after the next one (50 ms on) was.
+  settings.faults.lateReply.push_back({{{7, 0}, 3}, 120});
+  Connect(settings);
+  const int failedBefore = UpdateFailedCalls();
+  Update();
+  EXPECT_EQ(progress_.Messages(), kWholeUpdate);
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  EXPECT_EQ(UpdateFailedCalls(), failedBefore);
+  EXPECT_EQ(CountOf(Drum().Conversation().Messages(), "CQryProtocol"), 1u);
+}
+
 // Stray answers leave the question outstanding, and its time-out, alone.
 TEST_F(UpdateTest, AVersionAnswerNobodyAskedForLeavesTheTimeOutRunning) {
   CSimSettings settings;
