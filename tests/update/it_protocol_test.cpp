@@ -32,10 +32,14 @@ constexpr uint32_t kSendSize = 128;
 
 class COwnerLog : public IITFinish {
  public:
-  void ITProtocolFinished(bool done) override { finished.push_back(done); }
+  void ITProtocolFinished(bool done) override {
+    finished.push_back(done);
+    if (stops != nullptr) stops->StopTransfer();
+  }
   void CodeSectionStarted(uint32_t) override { ADD_FAILURE() << "never called by the driver"; }
 
   std::vector<bool> finished;
+  CITProtocol* stops = nullptr;  // stopped from inside the call, as an engine does
 };
 
 // An image built here: four entries, the used ones first, then the sections'
@@ -733,6 +737,36 @@ TEST(Failure, AnAcknowledgementAfterATimeoutFindsState2) {
                                       "Unexpected CAckXfrData message. State seems broken (2)."}));
   EXPECT_EQ(rig.It().GetState(), CITProtocol::kFailed);
   EXPECT_EQ(rig.owner.finished, std::vector<bool>{false});
+}
+
+// Stopped by its owner from inside the call that reports its failure, the
+// driver is inert: no reply reaches it or its display client, nothing more is
+// sent, no time-out fires, and the owner hears nothing more.
+TEST(Failure, StoppedByItsOwnerTheDriverIsInert) {
+  using namespace Haln::Protocol::IT;
+  const CScaledTimings timings(40);
+  CSimSettings settings = Settings(0x100);
+  settings.faults.noReply = {Lost(kReqXfrData, 2)};
+  CRig rig(settings, true, MakeImage(kSmallImage));
+  rig.owner.stops = &rig.It();
+  rig.Start();
+  ASSERT_TRUE(rig.WaitRequests("(lost)", 1));
+  ReceiveExact(rig.Port(), ItFrame(kAckXfrBegin, kAckOk));
+  EXPECT_EQ(rig.It().GetState(), CITProtocol::kFailed);
+  EXPECT_TRUE(rig.It().IsStopped());
+  const auto messages = rig.progress.Messages();
+  const size_t requests = rig.Requests().size();
+  ReceiveExact(rig.Port(), ItFrame(kAckXfrData, kAckOk));
+  ReceiveExact(rig.Port(), ItFrame(kRpyInfo, kInfo4096));
+  ReceiveExact(rig.Port(), MakeFrame(Haln::Port::kUIProtocol, Haln::Port::kUIVersion, 5,
+                                     Bytes("00 00 00 01 00")));
+  // Longer than the transfer's time-out (500 ms here).
+  PumpFor(std::chrono::milliseconds(800));
+  EXPECT_EQ(rig.progress.Messages(), messages);
+  EXPECT_EQ(messages.back(), "Unexpected CAckXfrBegin message. State seems broken (14).");
+  EXPECT_EQ(rig.Requests().size(), requests);
+  EXPECT_EQ(rig.owner.finished, std::vector<bool>{false});
+  EXPECT_FALSE(rig.It().IsRunning());
 }
 
 // Nothing the driver sends asks for a reset: its acknowledgement is no answer
