@@ -17,9 +17,12 @@
 #include "firmware/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
 #include "midi/driver/midi_driver.h"
+#include "midi/printable_name.h"
 
 namespace Drovik::Cli {
 namespace {
+
+using Efra::MIDI::PrintableName;
 
 // A console has nobody to ask, so a stand-in goes to a drum only with the yes
 // given beforehand; without it, the drum is not even looked for. Empty when
@@ -51,14 +54,16 @@ int Stop(CUpdateOutput& output, int status, const std::string& why) {
 }
 
 std::string FoundLine(const DrumPorts& found) {
-  return "Found the drum: in " + found.in + ", out " + found.out;
+  return "Found the drum: in " + PrintableName(found.in) + ", out " + PrintableName(found.out);
 }
 
 // More than one drum answered: which one to update is the user's word.
 std::string SeveralDrums(const std::vector<DrumPorts>& found) {
   std::string text = "drovik-update: " + std::to_string(found.size()) +
                      " drums answered; name the one to update with --in and --out:\n";
-  for (const DrumPorts& drum : found) text += "  in " + drum.in + ", out " + drum.out + "\n";
+  for (const DrumPorts& drum : found) {
+    text += "  in " + PrintableName(drum.in) + ", out " + PrintableName(drum.out) + "\n";
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "midi/driver/midi_driver.h"
 #include "midi/port_names.h"
+#include "midi/printable_name.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool ResolveOne(const std::vector<std::string>& names, const char* side, std::st
                 std::string& error) {
   const auto found = MIDI::FindPort(names, name);
   if (!found) {
-    error = std::string("no MIDI ") + side + " is named \"" + name + "\"";
+    error = std::string("no MIDI ") + side + " is named \"" + MIDI::PrintableName(name) + "\"";
     return false;
   }
   name = names[*found];
@@ -47,7 +48,7 @@ std::unique_ptr<MIDI::CStream> CDrumConnection::OpenStream(std::string& in, std:
   if (stream && stream->HasInput() && stream->HasOutput()) return stream;
   const bool hasInput = stream && stream->HasInput();
   error = std::string("cannot open the MIDI ") + (hasInput ? "output" : "input") + " \"" +
-          (hasInput ? out : in) + "\"";
+          MIDI::PrintableName(hasInput ? out : in) + "\"";
   return nullptr;
 }
 

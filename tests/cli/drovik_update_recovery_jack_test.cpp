@@ -5,16 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/cli/jack_update_fixture.h"
+#include "tests/support/event_recorder.h"
 
 namespace Drovik::Test {
 namespace {
@@ -151,6 +156,73 @@ TEST_F(UpdateMendedOnJack, ADrumDeafForASecondAfterItsPortsReturnIsUpdated) {
   ASSERT_EQ(update->Wait(240), 0) << update->Output() << update->Errors() << TraceTail()
                                   << drum_->Output();
   EXPECT_NE(update->Output().find(kSuccess), std::string::npos);
+  ExpectDrumUpdated();
+}
+
+// Ctrl-C while the drum has not answered its first question leaves it
+// untouched and no trace behind; two mid-write leave it in update mode
+// without an OS, and the next run finishes the update.
+TEST_F(UpdateMendedOnJack, AnUpdateStoppedByCtrlCIsFinishedByTheNextRun) {
+  ASSERT_NO_FATAL_FAILURE(
+      StartDrum({"--no-reply", "7:6:1", "--reboot-ms", "10", "--image", DROVIK_MID_IMAGE}));
+  const std::string state = "/tmp/drovik-update-jack-state-" + std::to_string(getpid());
+  const std::string folder = state + "/vantor-drovik-os-update";
+  std::filesystem::remove_all(state);
+  const auto running = [&folder] {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("running-", 0) == 0) names.push_back(entry.path().string());
+    }
+    return names;
+  };
+  {
+    // Every constant ten times longer: the unanswered question's 50 s
+    // outlast any slowness of the test.
+    CUpdaterProcess update({"--in", in_, "--out", out_},
+                           {"DROVIK_ALLOW_STAND_IN=1", "DROVIK_MIDI_API=jack",
+                            "DROVIK_TIME_SCALE=0.1", "XDG_STATE_HOME=" + state},
+                           DROVIK_MID_UPDATE_PATH);
+    ASSERT_TRUE(update.Started());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          const std::vector<std::string> names = running();
+          if (names.size() != 1) return false;
+          std::ifstream file(names.front());
+          std::stringstream text;
+          text << file.rdbuf();
+          return text.str().find("Ctrl CQryVersionSpec") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << update.Errors();
+    update.Signal(SIGINT);
+    EXPECT_EQ(update.Wait(60), 130) << update.Errors();
+    EXPECT_EQ(update.Errors(), TimeScaleNotice("0.1") +
+                                   "drovik-update: stopped by SIGINT before the update began; the "
+                                   "drum is untouched.\n");
+    EXPECT_TRUE(running().empty());
+  }
+  std::filesystem::remove_all(state);
+
+  auto stopped = StartUpdate({"DROVIK_TIME_SCALE=20"}, DROVIK_MID_UPDATE_PATH);
+  ASSERT_TRUE(stopped->WaitForOutput("Sending update...", 120)) << stopped->Errors();
+  stopped->Signal(SIGINT);
+  ASSERT_TRUE(stopped->WaitForOutput("Press Ctrl-C again to stop.", 60)) << stopped->Output();
+  stopped->Signal(SIGINT);
+  EXPECT_EQ(stopped->Wait(60), 130) << stopped->Output() << TraceTail();
+  EXPECT_EQ(stopped->Errors(),
+            TimeScaleNotice("20") +
+                "drovik-update: stopped by SIGINT mid-write; the drum is left in "
+                "update mode without a working OS; run drovik-update again to "
+                "finish.\n");
+  const std::vector<std::string> trace = Trace();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().rfind("# Interrupted by SIGINT mid-write;", 0), 0u) << trace.back();
+
+  auto again = StartUpdate({"DROVIK_TIME_SCALE=20"}, DROVIK_MID_UPDATE_PATH);
+  ASSERT_EQ(again->Wait(240), 0) << again->Output() << again->Errors() << TraceTail();
+  EXPECT_NE(again->Output().find("Update completed successfully."), std::string::npos);
   ExpectDrumUpdated();
 }
 
