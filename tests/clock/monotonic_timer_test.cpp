@@ -31,7 +31,8 @@ class CCalling : public wxTimer {
 };
 
 TEST(MonotonicTimer, TheTestProgramsRunOnIt) {
-  EXPECT_NE(dynamic_cast<CMonotonicConsoleTraits*>(wxTheApp->GetTraits()), nullptr);
+  EXPECT_NE(dynamic_cast<CMonotonicConsoleTraits*>(wxAppConsole::GetInstance()->GetTraits()),
+            nullptr);
 }
 
 // The toolkit reads these through its own copy of the implementation's layout.
