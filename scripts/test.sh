@@ -15,4 +15,9 @@ CC=clang CXX=clang++ scripts/build.sh build-asan -DDROVIK_SANITIZE=ON -DDROVIK_F
   -DDROVIK_BENCHMARKS=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j2)
+# Whole updates over JACK on the real time constants take a minute or two
+# each and prove timing, not memory: the plain build runs them; the sanitizers
+# see the same code in the shorter runs over JACK and in process.
+realtime='UpdatesTheDrumWithTheRealTimings|ADrumThatNeverComesBackIsAskedEverySecondThenGivenUp'
+realtime+='|ABusyCableStillGivesAVerifiedUpdate|DrumFault.EndsWithItsTextAndAFailure/AWrongVersionAfterTheUpdate'
+(cd build-asan && ctest --output-on-failure -j2 -E "$realtime")
