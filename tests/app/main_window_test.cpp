@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -184,6 +185,31 @@ TEST_F(MainWindowFailureTest, AFailedTransferEndsTheUpdate) {
   EXPECT_EQ(UpdateFinishedCalls(), successes);
   frame_->Close();
   EXPECT_TRUE(PumpUntil([this] { return !frame_; })) << "closing asked whether to quit";
+}
+
+// A drum left in update mode by an interrupted update: it has no OS whose
+// version the window could show, so the window says what it waits for, and
+// Update finishes the job without a reboot request.
+class MainWindowUpdateModeTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    settings_.mode = 4;
+    MainWindowTest::SetUp();
+  }
+};
+
+TEST_F(MainWindowUpdateModeTest, SaysTheDrumWaitsAndFinishesTheUpdate) {
+  Connect();
+  EXPECT_EQ(Status(), "The drum is waiting in update mode: press Update to finish the update.");
+  std::vector<std::string> statuses;
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (statuses.empty() || statuses.back() != Status()) statuses.push_back(Status());
+        return Status() == "Update completed successfully.";
+      },
+      std::chrono::seconds(120)));
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Rebooting to update mode..."), 0);
 }
 
 TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
