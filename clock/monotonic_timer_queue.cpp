@@ -17,10 +17,10 @@ using std::chrono::steady_clock;
 itimerspec In(steady_clock::duration wait) {
   const auto ns = std::max<int64_t>(
       1, std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count());  // 0 would disarm
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-  spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
-  return spec;
+  itimerspec setting{};
+  setting.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+  setting.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+  return setting;
 }
 
 }  // namespace
@@ -71,8 +71,8 @@ void CMonotonicTimerQueue::OnReadWaiting() {
 
 void CMonotonicTimerQueue::Arm() {
   if (due_.empty()) return;
-  const itimerspec spec = In(due_.begin()->first.first - steady_clock::now());
-  timerfd_settime(fd_, 0, &spec, nullptr);
+  const itimerspec setting = In(due_.begin()->first.first - steady_clock::now());
+  timerfd_settime(fd_, 0, &setting, nullptr);
 }
 
 }  // namespace Drovik::Clock

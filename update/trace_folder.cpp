@@ -109,6 +109,8 @@ std::string LastTarget(const std::string& folder) {
   return size > 0 ? std::string(target, static_cast<size_t>(size)) : std::string();
 }
 
+// Not the toolkit's Mkdir: runs starting at once race to make the folder,
+// and the toolkit takes the loser's EEXIST for a failure, with an error box.
 bool MakeFolder(const std::string& folder) {
   if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
   if (errno != ENOENT) return false;

@@ -10,10 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,10 +187,7 @@ TEST_F(UpdateMendedOnJack, AnUpdateStoppedByCtrlCIsFinishedByTheNextRun) {
         [&] {
           const std::vector<std::string> names = running();
           if (names.size() != 1) return false;
-          std::ifstream file(names.front());
-          std::stringstream text;
-          text << file.rdbuf();
-          return text.str().find("Ctrl CQryVersionSpec") != std::string::npos;
+          return FileText(names.front()).find("Ctrl CQryVersionSpec") != std::string::npos;
         },
         std::chrono::seconds(60)))
         << update.Errors();

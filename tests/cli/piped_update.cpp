@@ -9,9 +9,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <thread>
+
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -122,25 +121,11 @@ void CPipedUpdate::Signal(int signal) {
 }
 
 int CPipedUpdate::Wait(int seconds) {
-  if (pid_ <= 0) return status_;
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (Clock::now() < end) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return status_;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
+  return WaitForChild(pid_, status_, seconds);
 }
 
 std::string CPipedUpdate::Errors() const {
-  std::ifstream file(errorPath_);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return FileText(errorPath_);
 }
 
 }  // namespace Drovik::Test

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -46,10 +45,7 @@ CUpdaterProcess::~CUpdaterProcess() {
 }
 
 std::string CUpdaterProcess::Errors() const {
-  std::ifstream file(errorPath_);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return FileText(errorPath_);
 }
 
 bool CUpdaterProcess::WaitForOutput(const std::string& text, int seconds) {

@@ -44,19 +44,30 @@ CChildProcess::~CChildProcess() {
   std::remove(logPath_.c_str());
 }
 
-int CChildProcess::Wait(int seconds) {
-  if (pid_ <= 0) return status_;
+int WaitForChild(pid_t& pid, int& status, int seconds) {
+  if (pid <= 0) return status;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
+  int wait = 0;
   while (std::chrono::steady_clock::now() < end) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return status_;
+    if (waitpid(pid, &wait, WNOHANG) == pid) {
+      pid = -1;
+      status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+      return status;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return -1;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+int CChildProcess::Wait(int seconds) {
+  return WaitForChild(pid_, status_, seconds);
 }
 
 void CChildProcess::Signal(int signal) {
@@ -74,10 +85,7 @@ int CChildProcess::Stop() {
 }
 
 std::string CChildProcess::Output() const {
-  std::ifstream file(logPath_);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return FileText(logPath_);
 }
 
 }  // namespace Drovik::Test

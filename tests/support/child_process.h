@@ -33,4 +33,12 @@ class CChildProcess {
   int status_ = -1;
 };
 
+// Waits up to seconds for the child pid to end: its exit status (-1 when a
+// signal ended it), kept in status, with pid reaped and set to -1; -1, with
+// pid kept, while it still runs after the limit. A pid already reaped gives
+// status again.
+int WaitForChild(pid_t& pid, int& status, int seconds);
+// The whole file as text; empty when it cannot be read.
+std::string FileText(const std::string& path);
+
 }  // namespace Drovik::Test

@@ -1,6 +1,7 @@
 #include "tests/support/jack_server.h"
 
 #include "midi/driver/rtmidi_driver.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <jack/jack.h>
@@ -11,8 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -92,10 +91,7 @@ bool CJackServer::WaitUntilAccepting() {
 }
 
 std::string CJackServer::Log() const {
-  std::ifstream file(logPath_);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return FileText(logPath_);
 }
 
 std::shared_ptr<Efra::MIDI::Driver::IDriver> JackDriver(const std::string& clientName,

@@ -61,10 +61,10 @@ class StrayReplyTest : public UpdateTest {
       version.mode = kModeUpdate;
       engine_->OnRpyVersion(version);
     } else if (type == kRpyVersionSpec) {
-      CRpyVersionSpec spec(nullptr);
-      spec.status = 0;
-      spec.version = 99;
-      engine_->OnRpyVersionSpec(spec);
+      CRpyVersionSpec component(nullptr);
+      component.status = 0;
+      component.version = 99;
+      engine_->OnRpyVersionSpec(component);
     } else {
       CRpyProtocol protocols(nullptr);
       protocols.SetProtocol(Haln::Port::kITProtocol, Haln::Port::kITVersion);
