@@ -1,8 +1,8 @@
 #include "app/image_transfer_app.h"
 
 #include "app/image_transfer_frame.h"
-#include "firmware/resources.h"
-#include "firmware/stand_in_guard.h"
+#include "image/embedded_resources.h"
+#include "image/stand_in_guard.h"
 #include "midi/product_names.h"
 #include "midi/settings_file.h"
 

@@ -15,8 +15,10 @@
 #include "app/system_sleep.h"
 #include "app/window_resources.h"
 #include "app/xrc_panel.h"
-#include "firmware/resources.h"
-#include "firmware/stand_in_guard.h"
+#include "connection/drum_connection.h"
+#include "image/bin_resource.h"
+#include "image/embedded_resources.h"
+#include "image/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
 #include "midi/driver/midi_driver.h"
 #include "midi/midi_settings.h"
@@ -24,9 +26,7 @@
 #include "midi/product_names.h"
 #include "midi/settings_file.h"
 #include "protocol/timing.h"
-#include "update/bin_resource.h"
-#include "update/drum_connection.h"
-#include "update/kept_trace.h"
+#include "trace/kept_trace.h"
 #include "update/port.h"
 #include "update/update_engine.h"
 
@@ -166,7 +166,8 @@ void CImageTransferFrame::FollowInTrace() {
     m_trace->WriteHead(
         Drovik::MakeTraceHead("drovik-os-update", m_image->GetData(), m_image->GetSize()));
   }
-  m_trace->Follow(*m_port, *m_connection);
+  m_port->SetTraceSink(m_trace->Sink());
+  m_connection->SetTraceSink(m_trace->Sink());
 }
 
 // Stored ports the MIDI system lists, or lists again under other numbers, are

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "update/drum_probe.h"
+#include "connection/drum_probe.h"
 #include "update/progress.h"
 
 class CBinResource;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "update/image_header.h"
+#include "image/image_header.h"
 
 namespace Drovik::Bench {
 namespace {

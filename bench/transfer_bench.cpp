@@ -18,7 +18,7 @@
 #include "tests/support/jack_server.h"
 #include "tests/support/progress_recorder.h"
 #include "tests/support/scaled_timings.h"
-#include "update/bin_resource.h"
+#include "image/bin_resource.h"
 #include "update/it_protocol.h"
 
 namespace {

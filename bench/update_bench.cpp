@@ -15,7 +15,7 @@
 
 #include "bench/cut_image.h"
 #include "bench/update_run.h"
-#include "update/bin_resource.h"
+#include "image/bin_resource.h"
 
 namespace {
 

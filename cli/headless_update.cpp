@@ -33,7 +33,9 @@ long Seconds(milliseconds duration) {
 CHeadlessUpdate::CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace,
                                  const CBinResource& image)
     : console_(console), trace_(trace), image_(image), engine_(this, &port_) {
-  trace_.Follow(port_, connection_, [this] { Touch(); });
+  port_.SetTrace([this](bool, const uint8_t*, size_t) { Touch(); });
+  port_.SetTraceSink(trace_.Sink());
+  connection_.SetTraceSink(trace_.Sink());
   watch_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Watch(); });
 }
 

@@ -13,9 +13,9 @@
 #include "cli/port_choice.h"
 #include "cli/stop_point.h"
 #include "cli/update_output.h"
-#include "update/bin_resource.h"
-#include "update/drum_connection.h"
-#include "update/kept_trace.h"
+#include "image/bin_resource.h"
+#include "connection/drum_connection.h"
+#include "trace/kept_trace.h"
 #include "update/port.h"
 #include "update/update_engine.h"
 

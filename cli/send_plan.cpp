@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "update/section_table.h"
+#include "image/section_table.h"
 
 namespace Drovik::Cli {
 namespace {

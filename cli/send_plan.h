@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "update/image_header.h"
+#include "image/image_header.h"
 
 namespace Drovik::Cli {
 

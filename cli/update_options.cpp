@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "firmware/stand_in_guard.h"
+#include "image/stand_in_guard.h"
 #include "protocol/timing.h"
 #include "sim/virtual_drum.h"
-#include "update/declared_options.h"
+#include "options/declared_options.h"
 
 namespace Drovik::Cli {
 

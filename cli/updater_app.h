@@ -11,8 +11,8 @@
 #include "cli/stop_signals.h"
 #include "cli/update_options.h"
 #include "clock/monotonic_app.h"
-#include "update/drum_probe.h"
-#include "update/kept_trace.h"
+#include "connection/drum_probe.h"
+#include "trace/kept_trace.h"
 #include "update/update_finished.h"
 
 namespace Drovik::Cli {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "update/image_header.h"
+#include "image/image_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "update/trace_writer.h"
+#include "trace/trace_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input's size: a read past it is a finding.

@@ -22,7 +22,7 @@
 #include "midi/midi_stream.h"
 #include "sim/sim_instrument.h"
 #include "sim/sim_options.h"
-#include "update/bin_resource.h"
+#include "image/bin_resource.h"
 
 namespace {
 

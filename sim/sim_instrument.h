@@ -20,7 +20,7 @@
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
 #include "sim/sim_transfer.h"
-#include "update/image_header.h"
+#include "image/image_header.h"
 
 namespace Drovik::Sim {
 

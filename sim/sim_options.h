@@ -6,7 +6,7 @@
 
 #include "midi/product_names.h"
 #include "sim/sim_settings.h"
-#include "update/declared_options.h"
+#include "options/declared_options.h"
 
 namespace Drovik::Sim {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "update/bin_resource.h"
+#include "image/bin_resource.h"
 
 namespace Drovik::Sim {
 

@@ -11,12 +11,12 @@
 #include "protocol/timeout_handler.h"
 #include "protocol/ui/ui_finish.h"
 #include "protocol/ui/ui_protocol.h"
-#include "update/image_header.h"
+#include "image/image_header.h"
 #include "update/it_finish.h"
 #include "update/port.h"
 #include "update/progress.h"
 #include "update/progress_meter.h"
-#include "update/section_table.h"
+#include "image/section_table.h"
 
 class CITProtocol : public Haln::Protocol::IT::CITBase,
                     public Efra::Protocol::UI::IUIFinish,

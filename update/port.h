@@ -7,6 +7,7 @@
 #include <string>
 
 #include "port/port_midi.h"
+#include "trace/trace_sink.h"
 
 class CPort : public Efra::Port::CPortMIDI {
  public:
@@ -41,11 +42,16 @@ class CPort : public Efra::Port::CPortMIDI {
   void SetStateTrace(StateTrace trace) { stateTrace_ = std::move(trace); }
   void TraceState(const char* machine, int number, const char* name) const {
     if (stateTrace_) stateTrace_(machine, number, name);
+    if (sink_ != nullptr) sink_->WriteState(machine, number, name);
   }
   void SetNoteTrace(NoteTrace trace) { noteTrace_ = std::move(trace); }
   void TraceNote(const std::string& text) const {
     if (noteTrace_) noteTrace_(text);
+    if (sink_ != nullptr) sink_->WriteNote(text);
   }
+  // The trace kept for a bug report, beside the watchers above: every frame,
+  // state and note goes there too. Not owned; null for none.
+  void SetTraceSink(Drovik::ITraceSink* sink) { sink_ = sink; }
   int32_t Send(Haln::Port::CProtocolBase* protocol, Haln::Port::CMsgBuffer& buffer) override;
 
  protected:
@@ -57,4 +63,5 @@ class CPort : public Efra::Port::CPortMIDI {
   Trace trace_;
   StateTrace stateTrace_;
   NoteTrace noteTrace_;
+  Drovik::ITraceSink* sink_ = nullptr;
 };

@@ -11,7 +11,7 @@
 
 #include "protocol/ctrl/ctrl_base.h"
 #include "protocol/timeout_handler.h"
-#include "update/image_header.h"
+#include "image/image_header.h"
 #include "update/it_finish.h"
 #include "update/port.h"
 #include "update/progress.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "firmware/resources.h"
+#include "image/embedded_resources.h"
 #include "tests/app/window_driver.h"
 #include "tests/support/child_process.h"
 

@@ -16,7 +16,7 @@
 #include "app/dlg_midi.h"
 #include "app/image_transfer_frame.h"
 #include "app/system_sleep.h"
-#include "firmware/resources.h"
+#include "image/embedded_resources.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/app/window_driver.h"

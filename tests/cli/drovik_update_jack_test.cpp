@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "firmware/resources.h"
+#include "image/embedded_resources.h"
 #include "midi/driver/midi_driver.h"
 #include "tests/cli/jack_update_fixture.h"
 #include "tests/support/event_recorder.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "firmware/resources.h"
+#include "image/embedded_resources.h"
 #include "tests/cli/updater_process.h"
 
 namespace Drovik::Test {

@@ -21,7 +21,7 @@ target_compile_definitions(drovik_update_recovery_jack_test PRIVATE
   DROVIK_MID_UPDATE_PATH="$<TARGET_FILE:drovik-update-mid-image>"
   DROVIK_MID_IMAGE="${mid_image}"
   VERSION_ASKER_PATH="$<TARGET_FILE:version-asker>")
-target_link_libraries(drovik_update_recovery_jack_test PRIVATE drovik_firmware
+target_link_libraries(drovik_update_recovery_jack_test PRIVATE drovik_image
                       nlohmann_json::nlohmann_json)
 add_dependencies(drovik_update_recovery_jack_test drovik-update drovik-update-supplied-image
                  drovik-update-mid-image drovik-sim version-asker)

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "firmware/resources.h"
+#include "image/embedded_resources.h"
 
 namespace Drovik::Test {
 namespace {

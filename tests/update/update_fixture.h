@@ -13,7 +13,7 @@
 #include "sim/virtual_drum.h"
 #include "tests/support/progress_recorder.h"
 #include "tests/support/scaled_timings.h"
-#include "update/bin_resource.h"
+#include "image/bin_resource.h"
 #include "update/port.h"
 #include "update/update_engine.h"
 

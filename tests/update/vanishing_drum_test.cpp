@@ -17,8 +17,8 @@
 #include "tests/support/scaled_timings.h"
 #include "tests/support/test_app.h"
 #include "tests/update/update_fixture.h"
-#include "update/bin_resource.h"
-#include "update/drum_connection.h"
+#include "image/bin_resource.h"
+#include "connection/drum_connection.h"
 
 namespace Drovik::Test {
 namespace {

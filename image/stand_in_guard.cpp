@@ -1,4 +1,4 @@
-#include "firmware/stand_in_guard.h"
+#include "image/stand_in_guard.h"
 
 #include <cstring>
 

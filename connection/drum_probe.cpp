@@ -1,4 +1,4 @@
-#include "update/drum_probe.h"
+#include "connection/drum_probe.h"
 
 #include <algorithm>
 #include <set>

@@ -1,17 +1,17 @@
-#include "update/kept_trace.h"
+#include "trace/kept_trace.h"
 
 #include <wx/version.h>
 
 #include <cstdio>
 #include <ctime>
 
-#include "firmware/resources.h"
-#include "firmware/stand_in_guard.h"
+#include "image/embedded_resources.h"
+#include "image/image_header.h"
+#include "image/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
 #include "midi/driver/midi_driver.h"
 #include "midi/driver/rtmidi_probe.h"
-#include "update/image_header.h"
-#include "update/trace_folder.h"
+#include "trace/trace_folder.h"
 
 namespace Drovik {
 namespace {
@@ -99,20 +99,6 @@ void CKeptTrace::WriteHead(const TraceHead& head) {
   writer->WriteNote("MIDI inputs: " + Joined(head.inputs));
   writer->WriteNote("MIDI outputs: " + Joined(head.outputs));
   writer->WriteNote("Date: " + Now());
-}
-
-void CKeptTrace::Follow(CPort& port, CDrumConnection& connection, std::function<void()> onFrame) {
-  CTraceWriter* writer = Writer();
-  port.SetTrace([writer, onFrame](bool out, const uint8_t* frame, size_t size) {
-    if (onFrame) onFrame();
-    if (writer != nullptr) writer->Write(out, frame, size);
-  });
-  if (writer == nullptr) return;
-  port.SetStateTrace([writer](const char* machine, int number, const char* name) {
-    writer->WriteState(machine, number, name);
-  });
-  port.SetNoteTrace([writer](const std::string& text) { writer->WriteNote(text); });
-  connection.SetTrace(writer);
 }
 
 // The file goes on being written under its new name.

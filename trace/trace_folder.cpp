@@ -1,4 +1,4 @@
-#include "update/trace_folder.h"
+#include "trace/trace_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

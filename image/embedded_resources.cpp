@@ -1,4 +1,4 @@
-#include "firmware/resources.h"
+#include "image/embedded_resources.h"
 
 #include <cstring>
 

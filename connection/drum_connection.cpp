@@ -1,4 +1,4 @@
-#include "update/drum_connection.h"
+#include "connection/drum_connection.h"
 
 #include "midi/driver/midi_driver.h"
 #include "midi/port_names.h"

@@ -1,4 +1,4 @@
-#include "update/declared_options.h"
+#include "options/declared_options.h"
 
 #include <wx/cmdline.h>
 #include <wx/msgout.h>

@@ -1,6 +1,6 @@
 // The trace each update leaves for support: where it is kept, the head it
 // starts with, and which runs keep it.
-#include "update/kept_trace.h"
+#include "trace/kept_trace.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

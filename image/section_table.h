@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "protocol/it/it_messages.h"
-#include "update/image_header.h"
+#include "image/image_header.h"
 
 struct SectionInfo {
   // The one section type that goes to data memory, written without erasing.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
-#include "update/bin_resource.h"
-#include "update/section_table.h"
+#include "image/bin_resource.h"
+#include "image/section_table.h"
 
 namespace {
 

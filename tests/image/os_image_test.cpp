@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "firmware/resources.h"
+#include "image/embedded_resources.h"
 #include "firmware/stand_in_image.h"
 #include "tests/support/bytes.h"
-#include "update/bin_resource.h"
-#include "update/image_header.h"
+#include "image/bin_resource.h"
+#include "image/image_header.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Finding the drum among every port of the in-process backend: loopbacks,
 // silent devices and a keyboard hear version queries and nothing else.
-#include "update/drum_probe.h"
+#include "connection/drum_probe.h"
 
 #include <gtest/gtest.h>
 

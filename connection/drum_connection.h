@@ -9,8 +9,8 @@
 
 #include "midi/midi_stream.h"
 #include "midi/port_watch.h"
+#include "trace/trace_sink.h"
 #include "update/port.h"
-#include "update/trace_writer.h"
 #include "update/update_engine.h"
 
 class CDrumConnection final : public Efra::MIDI::IPortWatchSink {
@@ -29,7 +29,7 @@ class CDrumConnection final : public Efra::MIDI::IPortWatchSink {
               const std::string& out);
 
   // Each pair of ports opened is noted there; not owned, may be null.
-  void SetTrace(Drovik::CTraceWriter* trace) { trace_ = trace; }
+  void SetTraceSink(Drovik::ITraceSink* trace) { trace_ = trace; }
 
   const std::string& InName() const { return in_; }
   const std::string& OutName() const { return out_; }
@@ -56,6 +56,6 @@ class CDrumConnection final : public Efra::MIDI::IPortWatchSink {
   Efra::MIDI::CPortWatch watch_;
   std::string in_;
   std::string out_;
-  Drovik::CTraceWriter* trace_ = nullptr;
+  Drovik::ITraceSink* trace_ = nullptr;
   bool reopenFailed_ = false;  // noted once, however often it is tried again
 };

@@ -1,4 +1,4 @@
-#include "update/trace_writer.h"
+#include "trace/trace_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 
 #include "midi/printable_name.h"
 #include "port/wire.h"
-#include "update/frame_names.h"
+#include "trace/frame_names.h"
 
 namespace Drovik {
 

@@ -1,4 +1,4 @@
-#include "update/frame_names.h"
+#include "trace/frame_names.h"
 
 #include "port/crc16.h"
 #include "port/wire.h"

@@ -1,4 +1,4 @@
-#include "update/bin_resource.h"
+#include "image/bin_resource.h"
 
 CBinResource::CBinResource() {
   Load(Drovik::Firmware::BuiltInResources());

@@ -1,6 +1,6 @@
 // Where the stand-in OS image may be written, and the variable that gives a
 // yes beforehand.
-#include "firmware/stand_in_guard.h"
+#include "image/stand_in_guard.h"
 
 #include <gtest/gtest.h>
 

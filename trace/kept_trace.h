@@ -5,19 +5,16 @@
 // that started no update leaves nothing behind, nor, once another run has
 // looked, one that was killed before. A file named with DROVIK_TRACE or
 // --trace is written instead, and always kept. The folder's layout is in
-// update/trace_folder.h.
+// trace/trace_folder.h.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "midi/settings_file.h"
-#include "update/drum_connection.h"
-#include "update/port.h"
-#include "update/trace_writer.h"
+#include "trace/trace_writer.h"
 
 namespace Drovik {
 
@@ -55,10 +52,9 @@ class CKeptTrace {
   // The program's and the image's versions, the MIDI system and its
   // libraries, the ports listed, and the date.
   void WriteHead(const TraceHead& head);
-  // Writes every frame and state change the port sees, and each pair of
-  // ports the connection opens; onFrame, when given, hears of every frame
-  // too, with or without a trace. Both must outlive this trace's writing.
-  void Follow(CPort& port, CDrumConnection& connection, std::function<void()> onFrame = {});
+  // Where the port, the engine and the connection write; null without a
+  // trace.
+  ITraceSink* Sink() const { return Writer(); }
   // An update has started: its trace is kept.
   void Keep();
   // Where this run's update's trace is kept; empty when a file was named, or

@@ -1,4 +1,4 @@
-#include "update/image_header.h"
+#include "image/image_header.h"
 
 #include <algorithm>
 #include <iterator>

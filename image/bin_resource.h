@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "firmware/resources.h"
+#include "image/embedded_resources.h"
 
 class CBinResource {
  public:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
-#include "update/image_header.h"
+#include "image/image_header.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "update/bin_resource.h"
+#include "image/bin_resource.h"
 
 namespace {
 

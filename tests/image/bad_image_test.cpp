@@ -10,7 +10,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/update/update_fixture.h"
-#include "update/bin_resource.h"
+#include "image/bin_resource.h"
 #include "update/port.h"
 #include "update/update_engine.h"
 

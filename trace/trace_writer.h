@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "trace/trace_sink.h"
+
 namespace Drovik {
 
 //   milliseconds  direction  bytes                       what it is
@@ -24,7 +26,7 @@ std::string StateLine(double milliseconds, const char* machine, int number, cons
 // for none.
 std::string RequestedTracePath(const std::string& option);
 
-class CTraceWriter {
+class CTraceWriter final : public ITraceSink {
  public:
   // Times count from here. A new file is readable by the user alone. IsOk
   // is false when the file cannot be written.
@@ -34,11 +36,11 @@ class CTraceWriter {
   CTraceWriter& operator=(const CTraceWriter&) = delete;
 
   bool IsOk() const { return file_ != nullptr; }
-  void Write(bool out, const uint8_t* frame, size_t size);
-  void WriteState(const char* machine, int number, const char* name);
+  void Write(bool out, const uint8_t* frame, size_t size) override;
+  void WriteState(const char* machine, int number, const char* name) override;
   // "# text": what the trace's reader should know beside the frames, on one
   // line, with control characters written out as PrintableName does.
-  void WriteNote(const std::string& text);
+  void WriteNote(const std::string& text) override;
 
  private:
   double Elapsed() const;

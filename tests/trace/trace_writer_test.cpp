@@ -1,5 +1,5 @@
 // The wire trace: one line per frame, and what each frame is.
-#include "update/trace_writer.h"
+#include "trace/trace_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "tests/support/bytes.h"
-#include "update/frame_names.h"
+#include "trace/frame_names.h"
 
 namespace Drovik {
 namespace {
