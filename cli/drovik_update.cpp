@@ -34,8 +34,13 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseUpdateOptions(std::vector<std::string>(argv + 1, argv + argc), &ProcessEnvironment,
                           options, error)) {
-    std::fprintf(stderr, "drovik-update: %s\n\n%s", error.c_str(), kUsage);
+    // One line on what was wrong and where to read more: the whole usage
+    // would scroll that line away.
+    std::fprintf(stderr, "drovik-update: %s\nTry 'drovik-update --help'.\n", error.c_str());
     return 2;
+  }
+  for (const std::string& warning : options.warnings) {
+    std::fprintf(stderr, "drovik-update: warning: %s\n", warning.c_str());
   }
   switch (options.action) {
     case Action::kHelp: std::fputs(kUsage, stdout); return 0;

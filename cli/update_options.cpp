@@ -1,23 +1,30 @@
 #include "cli/update_options.h"
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "image/stand_in_guard.h"
+#include "options/declared_options.h"
 #include "protocol/timing.h"
 #include "sim/virtual_drum.h"
-#include "options/declared_options.h"
 
 namespace Drovik::Cli {
 
 const char kUsage[] =
     "Usage: drovik-update [--in NAME --out NAME | --simulate] [--trace FILE]\n"
-    "                     [--allow-stand-in] [--quiet | --json]\n"
+    "                     [--allow-stand-in] [--quiet | --json] [--yes] [--force]\n"
     "       drovik-update --list | --find [--simulate]\n"
     "Installs the built-in OS into a Vantor Drovik over MIDI: connects, reads the\n"
-    "drum's version, and starts the update at once. Exits with 0 only when the drum\n"
-    "runs the new OS. Every text the update shows goes on a line of its own; on a\n"
+    "drum's version, and starts the update. Exits with 0 only when the drum runs\n"
+    "the new OS. Every text the update shows goes on a line of its own; on a\n"
     "terminal a bar below them shows the phase, and while the OS is sent, the bytes\n"
     "a second and the time left.\n"
+    "\n"
+    "On a terminal, drovik-update shows the drum's version and the one to install\n"
+    "and asks 'Update? [y/N]' before it writes; --yes, --simulate or an output\n"
+    "that is not a terminal skip the question. A drum that already runs the\n"
+    "version and build to install is left as it is (exit 0) unless --force.\n"
     "\n"
     "  --in NAME     the MIDI input the drum is connected to\n"
     "  --out NAME    the MIDI output the drum is connected to\n"
@@ -25,7 +32,9 @@ const char kUsage[] =
     "                window; a port listed again under other numbers is the\n"
     "                same; with none, or the saved ones gone, the drum is\n"
     "                looked for: every output is asked for its version)\n"
-    "  --simulate    update the built-in simulated drum instead of a real one\n"
+    "  --simulate    update the built-in simulated drum instead of a real one;\n"
+    "                with --list or --find, use its MIDI system; not with --in\n"
+    "                or --out\n"
     "  --trace FILE  write every frame sent (>) and received (<), and every\n"
     "                state the update enters (=), to FILE\n"
     "  --allow-stand-in\n"
@@ -37,8 +46,12 @@ const char kUsage[] =
     "                phase, the percentage, the bytes a second and the seconds\n"
     "                left, and last the result and the exit status; not with\n"
     "                --quiet\n"
+    "  --yes         write the drum's flash without asking first\n"
+    "  --force       update a drum that already runs the version and build to\n"
+    "                install\n"
     "  --list        print the MIDI inputs and outputs\n"
     "  --find        look for the drum on every port, print its pair and exit\n"
+    "                (--list and --find take none of the update's options)\n"
     "  --help        print this text\n"
     "  --version     print the program's version\n"
     "\n"
@@ -66,32 +79,72 @@ namespace {
 
 // What the command line asks for beyond the options' own fields.
 struct CAsked {
-  bool help = false, version = false, list = false, find = false;
+  bool list = false, find = false;
   bool simulate = false, allowStandIn = false;
   bool quiet = false, json = false;
-  bool ports = false;  // --in or --out
+  bool yes = false, force = false;
+};
+
+// What an option is for, as far as which options it goes with.
+enum Role : unsigned {
+  kUpdateOnly = 1 << 0,  // only an update uses it
+  kPort = 1 << 1,        // names a port
+  kSimulated = 1 << 2,
+  kListing = 1 << 3,
+  kFinding = 1 << 4,
+  kQuieter = 1 << 5,
+  kJsonLines = 1 << 6,
 };
 
 struct CUpdateOption {
   const char* spelling;
   std::string CUpdateOptions::*value;  // where the value goes; null for a switch
   bool CAsked::*asked;                 // what giving it asks for; null for nothing more
+  unsigned roles;
 };
 
 const CUpdateOption kOptions[] = {
-    {"--in", &CUpdateOptions::in, &CAsked::ports},
-    {"--out", &CUpdateOptions::out, &CAsked::ports},
-    {"--simulate", nullptr, &CAsked::simulate},
-    {"--trace", &CUpdateOptions::trace, nullptr},
-    {"--allow-stand-in", nullptr, &CAsked::allowStandIn},
-    {"--quiet", nullptr, &CAsked::quiet},
-    {"--json", nullptr, &CAsked::json},
-    {"--list", nullptr, &CAsked::list},
-    {"--find", nullptr, &CAsked::find},
-    {"--help", nullptr, &CAsked::help},
-    {"-h", nullptr, &CAsked::help},
-    {"--version", nullptr, &CAsked::version},
+    {"--in", &CUpdateOptions::in, nullptr, kUpdateOnly | kPort},
+    {"--out", &CUpdateOptions::out, nullptr, kUpdateOnly | kPort},
+    {"--simulate", nullptr, &CAsked::simulate, kSimulated},
+    {"--trace", &CUpdateOptions::trace, nullptr, kUpdateOnly},
+    {"--allow-stand-in", nullptr, &CAsked::allowStandIn, kUpdateOnly},
+    {"--quiet", nullptr, &CAsked::quiet, kUpdateOnly | kQuieter},
+    {"--json", nullptr, &CAsked::json, kUpdateOnly | kJsonLines},
+    {"--yes", nullptr, &CAsked::yes, kUpdateOnly},
+    {"--force", nullptr, &CAsked::force, kUpdateOnly},
+    {"--list", nullptr, &CAsked::list, kListing},
+    {"--find", nullptr, &CAsked::find, kFinding},
 };
+
+// Pairs of roles that cannot go together. --simulate picks the MIDI system
+// for --list and --find as well, so it goes with them, but it picks the
+// ports too, which --in and --out would name again.
+const std::pair<unsigned, unsigned> kExclusions[] = {
+    {kListing, kFinding}, {kListing, kUpdateOnly}, {kFinding, kUpdateOnly},
+    {kSimulated, kPort},  {kQuieter, kJsonLines},
+};
+
+bool Exclude(unsigned one, unsigned other) {
+  for (const auto& [a, b] : kExclusions) {
+    if (((one & a) && (other & b)) || ((one & b) && (other & a))) return true;
+  }
+  return false;
+}
+
+// Help and version answer at once, whatever else the line holds: someone
+// asking for help with a line that does not work should get the help, not
+// another refusal. Only an argument that is the option itself counts (not
+// "--in=--help"), even where it stands for another option's missing value:
+// "--in --help" asks for help. The first one given wins, as it would be the
+// first answered if the program took its arguments one by one.
+std::optional<Action> AnsweredAtOnce(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") return Action::kHelp;
+    if (arg == "--version") return Action::kVersion;
+  }
+  return std::nullopt;
+}
 
 // Takes what the command line gave, in order; false at the first value
 // that is missing.
@@ -107,6 +160,23 @@ bool Take(const std::vector<CFoundOption>& found, CUpdateOptions& options, CAske
       options.*option.value = given.value;
     }
     if (option.asked != nullptr) asked.*option.asked = true;
+  }
+  return true;
+}
+
+// The first option that cannot go with one typed before it, named after
+// that one; both as typed. An option given twice goes with itself: its last
+// value counts.
+bool Compatible(const std::vector<CFoundOption>& found, std::string& error) {
+  for (size_t later = 0; later < found.size(); ++later) {
+    const CUpdateOption& second = kOptions[found[later].declared];
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      const CUpdateOption& first = kOptions[found[earlier].declared];
+      if (Exclude(first.roles, second.roles)) {
+        error = std::string(first.spelling) + " and " + second.spelling + " cannot go together";
+        return false;
+      }
+    }
   }
   return true;
 }
@@ -129,6 +199,31 @@ bool ParseAllowStandIn(const char* text, bool& allow, std::string& error) {
   return true;
 }
 
+// A variable that makes no sense stops an update or a search: a time scale
+// or a yes it did not mean could do harm there. Help, version and the list
+// leave it out and say so.
+bool ParseEnvironment(const Environment& environment, CUpdateOptions& options, std::string& error) {
+  const bool harmless = options.action == Action::kHelp || options.action == Action::kVersion ||
+                        options.action == Action::kList;
+  std::string problem;
+  if (!ParseTimeScale(environment(kTimeScaleVariable), options.timeScale, problem)) {
+    if (!harmless) {
+      error = problem;
+      return false;
+    }
+    options.warnings.push_back(problem + "; ignored");
+  }
+  if (!ParseAllowStandIn(environment(Firmware::kAllowStandInVariable), options.allowStandIn,
+                         problem)) {
+    if (!harmless) {
+      error = problem;
+      return false;
+    }
+    options.warnings.push_back(problem + "; ignored");
+  }
+  return true;
+}
+
 // The environment fills in what the command line left open.
 void Default(std::string& name, const Environment& environment, const char* variable) {
   const char* value = environment(variable);
@@ -140,6 +235,10 @@ void Default(std::string& name, const Environment& environment, const char* vari
 bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment& environment,
                         CUpdateOptions& options, std::string& error) {
   options = CUpdateOptions();
+  if (const std::optional<Action> action = AnsweredAtOnce(args)) {
+    options.action = *action;
+    return ParseEnvironment(environment, options, error);
+  }
   std::vector<COptionSyntax> declared;
   for (const CUpdateOption& option : kOptions) {
     declared.push_back({option.spelling, option.value != nullptr});
@@ -152,35 +251,22 @@ bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment&
     error = Refusal(args[stop]);
     return false;
   }
+  if (!Compatible(found, error)) return false;
   options.simulate = asked.simulate;
   options.allowStandIn = asked.allowStandIn;
-  if (options.simulate && asked.ports) {
-    error = "--simulate chooses its own ports; leave out --in and --out";
-    return false;
-  }
-  if (asked.quiet && asked.json) {
-    error = "--quiet and --json exclude each other; give one";
-    return false;
-  }
+  options.yes = asked.yes;
+  options.force = asked.force;
   options.output = asked.quiet  ? OutputStyle::kQuiet
                    : asked.json ? OutputStyle::kJson
                                 : OutputStyle::kNormal;
-  if (!ParseTimeScale(environment(kTimeScaleVariable), options.timeScale, error)) return false;
-  if (!ParseAllowStandIn(environment(Firmware::kAllowStandInVariable), options.allowStandIn,
-                         error)) {
-    return false;
-  }
+  options.action = asked.list ? Action::kList : asked.find ? Action::kFind : Action::kUpdate;
+  if (!ParseEnvironment(environment, options, error)) return false;
   if (options.simulate) {
     options.in = options.out = Sim::kSimulatorName;
   } else {
     Default(options.in, environment, "DROVIK_MIDI_IN");
     Default(options.out, environment, "DROVIK_MIDI_OUT");
   }
-  options.action = asked.help      ? Action::kHelp
-                   : asked.version ? Action::kVersion
-                   : asked.list    ? Action::kList
-                   : asked.find    ? Action::kFind
-                                   : Action::kUpdate;
   return true;
 }
 

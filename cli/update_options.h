@@ -24,6 +24,12 @@ struct CUpdateOptions {
   double timeScale = 1;       // every time constant divided by this; for tests
   bool allowStandIn = false;  // a yes to writing a stand-in image to a drum
   OutputStyle output = OutputStyle::kNormal;
+  bool yes = false;    // write the drum's flash without asking first
+  bool force = false;  // update a drum that already runs the image's version and build
+  // What the environment said that made no sense and was left out, each
+  // without the program's name; only where it cannot harm (help, version,
+  // list) is it a warning rather than an error.
+  std::vector<std::string> warnings;
 };
 
 extern const char kUsage[];
@@ -32,7 +38,8 @@ using Efra::MIDI::Environment;
 using Efra::MIDI::ProcessEnvironment;
 
 // False, with the reason in error, when the arguments or the environment do
-// not make sense; the caller then shows the usage.
+// not make sense. --help, -h and --version are never refused: given anywhere,
+// whatever else the line holds, the first of them is the action.
 bool ParseUpdateOptions(const std::vector<std::string>& args, const Environment& environment,
                         CUpdateOptions& options, std::string& error);
 

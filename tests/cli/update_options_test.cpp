@@ -171,9 +171,7 @@ const BadCase kBadCases[] = {
     {{"--out", "Drum Out", "--in="}, {}, "--in needs a value"},
     {{"--out", ""}, {}, "--out needs a value"},
     {{"--trace"}, {}, "--trace needs a value"},
-    {{"--simulate", "--out", "Drum Out"},
-     {},
-     "--simulate chooses its own ports; leave out --in and --out"},
+    {{"--yes=1"}, {}, "unknown option: --yes=1"},
     {{}, {{"DROVIK_TIME_SCALE", "0"}}, "DROVIK_TIME_SCALE must be a positive number, not \"0\""},
     {{}, {{"DROVIK_TIME_SCALE", "-4"}}, "DROVIK_TIME_SCALE must be a positive number, not \"-4\""},
     {{},
@@ -185,9 +183,14 @@ const BadCase kBadCases[] = {
      {{"DROVIK_ALLOW_STAND_IN", "2"}},
      "DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"2\""},
     {{"--allow-stand-in=1"}, {}, "unknown option: --allow-stand-in=1"},
-    {{"--quiet", "--json"}, {}, "--quiet and --json exclude each other; give one"},
-    {{"--json", "--simulate", "--quiet"}, {}, "--quiet and --json exclude each other; give one"},
     {{"--json=1"}, {}, "unknown option: --json=1"},
+    // The time scale and the yes count for a search as for an update.
+    {{"--find"},
+     {{"DROVIK_TIME_SCALE", "abc"}},
+     "DROVIK_TIME_SCALE must be a positive number, not \"abc\""},
+    {{"--find"},
+     {{"DROVIK_ALLOW_STAND_IN", "yes"}},
+     "DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"yes\""},
 };
 
 TEST(UpdateOptions, RefusesWhatMakesNoSenseAndSaysWhy) {
@@ -212,7 +215,6 @@ TEST(UpdateOptions, ChoosesHowTheUpdateIsShown) {
       {{"--simulate", "--json", "--trace", "wire.txt"}, OutputStyle::kJson, Action::kUpdate},
       {{"--in", "Drum", "--out", "Drum", "--quiet"}, OutputStyle::kQuiet, Action::kUpdate},
       {{"--quiet", "--quiet"}, OutputStyle::kQuiet, Action::kUpdate},
-      {{"--json", "--help"}, OutputStyle::kJson, Action::kHelp},
   };
   const Env none;
   for (const auto& c : cases) {
@@ -225,14 +227,162 @@ TEST(UpdateOptions, ChoosesHowTheUpdateIsShown) {
   }
 }
 
+// One line naming both, in the order typed; the first clash on the line is
+// the one told.
+TEST(UpdateOptions, RefusesOptionsThatCannotGoTogether) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--list", "--find"}, "--list and --find cannot go together"},
+      {{"--find", "--simulate", "--list"}, "--find and --list cannot go together"},
+      {{"--list", "--in", "X"}, "--list and --in cannot go together"},
+      {{"--out=X", "--list"}, "--out and --list cannot go together"},
+      {{"--find", "--json"}, "--find and --json cannot go together"},
+      {{"--list", "--json"}, "--list and --json cannot go together"},
+      {{"--list", "--quiet"}, "--list and --quiet cannot go together"},
+      {{"--find", "--trace", "wire.txt"}, "--find and --trace cannot go together"},
+      {{"--allow-stand-in", "--find"}, "--allow-stand-in and --find cannot go together"},
+      {{"--list", "--yes"}, "--list and --yes cannot go together"},
+      {{"--force", "--simulate", "--find"}, "--force and --find cannot go together"},
+      {{"--simulate", "--in", "X"}, "--simulate and --in cannot go together"},
+      {{"--in", "X", "--out", "Y", "--simulate"}, "--in and --simulate cannot go together"},
+      {{"--quiet", "--json"}, "--quiet and --json cannot go together"},
+      {{"--json", "--simulate", "--quiet"}, "--json and --quiet cannot go together"},
+      {{"--quiet", "--list", "--json"}, "--quiet and --list cannot go together"},
+  };
+  const Env none;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CUpdateOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseUpdateOptions(c.args, From(none), options, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(UpdateOptions, TakesTheYesAndTheForceOfAnUpdate) {
+  const struct {
+    std::vector<std::string> args;
+    bool yes;
+    bool force;
+  } cases[] = {
+      {{}, false, false},
+      {{"--yes"}, true, false},
+      {{"--force"}, false, true},
+      {{"--simulate", "--force", "--yes", "--json"}, true, true},
+      {{"--yes", "--in", "Drum", "--yes", "--out", "Drum"}, true, false},
+  };
+  const Env none;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CUpdateOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseUpdateOptions(c.args, From(none), options, error)) << error;
+    EXPECT_EQ(options.action, Action::kUpdate);
+    EXPECT_EQ(options.yes, c.yes);
+    EXPECT_EQ(options.force, c.force);
+  }
+}
+
+TEST(UpdateOptions, HelpAndVersionWinOverAnythingElseOnTheLine) {
+  const struct {
+    std::vector<std::string> args;
+    Action action;
+  } cases[] = {
+      {{"--help", "--simulate", "--in", "X"}, Action::kHelp},
+      {{"--list", "--help"}, Action::kHelp},
+      {{"--version", "--bogus"}, Action::kVersion},
+      {{"--bogus", "-h"}, Action::kHelp},
+      {{"stray", "--version"}, Action::kVersion},
+      {{"--in", "--help"}, Action::kHelp},
+      {{"--list", "--find", "--json", "--quiet", "--version"}, Action::kVersion},
+      {{"--help", "--version"}, Action::kHelp},
+      {{"--version", "-h"}, Action::kVersion},
+  };
+  const Env none;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CUpdateOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseUpdateOptions(c.args, From(none), options, error)) << error;
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_TRUE(options.warnings.empty());
+  }
+  // The option as the value of another is that value, not a question.
+  CUpdateOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseUpdateOptions({"--in=--help", "--out=-h"}, From(none), options, error));
+  EXPECT_EQ(options.action, Action::kUpdate);
+  EXPECT_EQ(options.in, "--help");
+  EXPECT_EQ(options.out, "-h");
+}
+
+// Help, version and the list cannot harm a drum: a variable that makes no
+// sense is left out with a warning, and the real times stay.
+TEST(UpdateOptions, AVariableThatMakesNoSenseIsAWarningWhereItCannotHarm) {
+  const std::string badScale = "DROVIK_TIME_SCALE must be a positive number, not \"abc\"; ignored";
+  const std::string badYes = "DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"yes\"; ignored";
+  const struct {
+    std::vector<std::string> args;
+    Env env;
+    Action action;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {{"--help"}, {{"DROVIK_TIME_SCALE", "abc"}}, Action::kHelp, {badScale}},
+      {{"--version", "--bogus"}, {{"DROVIK_TIME_SCALE", "abc"}}, Action::kVersion, {badScale}},
+      {{"--list"}, {{"DROVIK_TIME_SCALE", "abc"}}, Action::kList, {badScale}},
+      {{"--list", "--simulate"}, {{"DROVIK_ALLOW_STAND_IN", "yes"}}, Action::kList, {badYes}},
+      {{"-h"},
+       {{"DROVIK_TIME_SCALE", "abc"}, {"DROVIK_ALLOW_STAND_IN", "yes"}},
+       Action::kHelp,
+       {badScale, badYes}},
+      {{"--list"}, {{"DROVIK_TIME_SCALE", "4"}}, Action::kList, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CUpdateOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseUpdateOptions(c.args, From(c.env), options, error)) << error;
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.warnings, c.warnings);
+    EXPECT_EQ(options.timeScale, c.warnings.empty() ? 4 : 1);
+    EXPECT_FALSE(options.allowStandIn);
+  }
+}
+
 TEST(UpdateOptions, UsageNamesEveryOptionAndTheTestOnlyTimeScale) {
   const std::string usage = kUsage;
-  for (const char* option :
-       {"--in NAME", "--out NAME", "--simulate", "--trace FILE", "--list", "--find", "--help",
-        "--version", "DROVIK_MIDI_IN", "DROVIK_MIDI_OUT", "--allow-stand-in",
-        "DROVIK_ALLOW_STAND_IN", "[--quiet | --json]", "  --quiet ", "  --json "}) {
+  for (const char* option : {"--in NAME",
+                             "--out NAME",
+                             "--simulate",
+                             "--trace FILE",
+                             "--list",
+                             "--find",
+                             "--help",
+                             "--version",
+                             "DROVIK_MIDI_IN",
+                             "DROVIK_MIDI_OUT",
+                             "--allow-stand-in",
+                             "DROVIK_ALLOW_STAND_IN",
+                             "[--quiet | --json]",
+                             "  --quiet ",
+                             "  --json ",
+                             "[--yes]",
+                             "[--force]",
+                             "  --yes ",
+                             "  --force ",
+                             "'Update? [y/N]'",
+                             "2 wrong usage or unknown port"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  // It fits a terminal of 80 columns without wrapping.
+  size_t start = 0;
+  for (size_t end = usage.find('\n'); end != std::string::npos;
+       start = end + 1, end = usage.find('\n', start)) {
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+  }
+  EXPECT_EQ(start, usage.size()) << "ends with a line end";
   EXPECT_NE(usage.find("DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"
                        "                     tests only"),
             std::string::npos);
