@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -270,6 +273,26 @@ TEST(RateWindow, SaysTheRateOfTheLastSecondsOfSendingAndTheTimeLeftAtIt) {
       EXPECT_NEAR(*left, *c.secondsLeft, *c.secondsLeft * 1e-9);
     }
   }
+}
+
+// A pseudo-terminal stands for the user's: the width as set on it, or none
+// when it says 0.
+TEST(TerminalWidth, IsWhatTheTerminalSays) {
+  const int controller = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(controller, 0);
+  ASSERT_EQ(grantpt(controller), 0);
+  ASSERT_EQ(unlockpt(controller), 0);
+  const int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  for (const unsigned short columns : {37, 0, 200}) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    ASSERT_EQ(ioctl(controller, TIOCSWINSZ, &size), 0);
+    EXPECT_EQ(TerminalColumns(terminal), columns);
+  }
+  close(terminal);
+  close(controller);
 }
 
 TEST(TerminalWidth, IsUnknownOffATerminal) {
