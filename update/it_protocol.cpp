@@ -29,6 +29,8 @@
 #include "update/broken_state.h"
 
 using namespace Haln::Protocol::IT;
+using Drovik::UpdateFailure;
+using Drovik::UpdatePhase;
 
 namespace {
 
@@ -69,14 +71,15 @@ uint16_t BlockSum(const uint8_t* data, uint32_t size) {
 }  // namespace
 
 CITProtocol::CITProtocol(CPort* port, IITFinish* owner, IProgress* progress, uint8_t* sendStorage,
-                         uint32_t sendSize, bool display)
+                         uint32_t sendSize, bool display, Drovik::CUpdateReport* report)
     : CITBase(port, Haln::Port::kITVersion),
       progress_(progress),
       owner_(owner),
       port_(port),
       blockSize_(BlockSizeOf(*port)),
       display_(display),
-      meter_(std::make_unique<CProgressMeter>(progress)) {
+      meter_(std::make_unique<CProgressMeter>(progress)),
+      report_(report != nullptr ? report : &ownReport_) {
   SetSendStorage(sendStorage, sendSize);
   blockStorage_ = std::make_unique<uint8_t[]>(blockSize_);
 }
@@ -94,13 +97,16 @@ CITProtocol::~CITProtocol() {
 bool CITProtocol::StartTransfer(const CImageHeader& image) {
   sections_ = std::make_unique<SectionTable>(MakeSectionTable(image));
   meter_->Reset();
+  uint64_t bytes = 0;
   for (uint32_t i = 0; i < sections_->count; ++i) {
     const SectionInfo& section = sections_->sections[i];
+    bytes += section.size;
     // Erasing is cheap next to sending: an eighth of the weight. The first
     // section is erased whatever its memory, so it always has the phase.
     if (section.memory == kMemoryCode || i == 0) meter_->AddPhase(section.size / 8);
     meter_->AddPhase(section.size);
   }
+  report_->Plan(sections_->count, bytes);
   if (display_) {
     SetState(kAwaitDisplay);
     // The old client goes first: unregistering empties the display's slot,
@@ -122,13 +128,15 @@ void CITProtocol::OnInfoRecevied(bool, uint32_t count,
   for (uint32_t i = 0; items != nullptr && i < count; ++i) {
     if (items[i].kind == 0) displayText_ = true;
   }
-  if (state_ != kAwaitDisplay) return Fail(BrokenStateText("OnInfoRecevied", state_));
+  if (state_ != kAwaitDisplay)
+    return Fail(UpdateFailure::kBrokenState, BrokenStateText("OnInfoRecevied", state_));
   // A display that refuses to be opened does not hold the transfer up.
   if (displayClient_->Begin() != Efra::Protocol::UI::CUIProtocol::kOk) QueryMemory();
 }
 
 void CITProtocol::AfterUIBegin(bool) {
-  if (state_ != kAwaitDisplay) return Fail(BrokenStateText("AfterUIBegin", state_));
+  if (state_ != kAwaitDisplay)
+    return Fail(UpdateFailure::kBrokenState, BrokenStateText("AfterUIBegin", state_));
   QueryMemory();
 }
 
@@ -154,11 +162,21 @@ void CITProtocol::OnRpyInfo(const CRpyInfo& message) {
   if (!Awaited(kAwaitInfo, kRpyInfo)) return;
   const CMemoryDescription& flash = message.descriptions[0];
   memory_ = flash.entries[0];
-  if (flash.count == 0) return Fail("ERROR: The drum described no flash memory.");
+  if (flash.count == 0) {
+    return Fail(UpdateFailure::kDrumRefused, "ERROR: The drum described no flash memory.");
+  }
   // Every block number is a quotient by it.
   if (memory_.eraseBlockSize == 0) {
-    return Fail("ERROR: The drum reported an erase block size of 0.");
+    return Fail(UpdateFailure::kDrumRefused, "ERROR: The drum reported an erase block size of 0.");
   }
+  // The first section is erased whatever its memory; the others unless
+  // they are ready to be sent as they are.
+  uint32_t eraseBlocks = 0;
+  for (uint32_t i = 0; i < sections_->count; ++i) {
+    const SectionInfo& section = sections_->sections[i];
+    if (i == 0 || !section.ready) eraseBlocks += section.EraseBlockCount(memory_.eraseBlockSize);
+  }
+  report_->EraseTotal(eraseBlocks);
   // An image without a section has nothing to erase or send: it is all there.
   if (sections_->count == 0) {
     sections_->done = true;
@@ -179,6 +197,8 @@ void CITProtocol::StartErasing() {
   progress_->ShowMessage("Freeing space...");
   meter_->Report(0);
   SetState(kAwaitErase);
+  report_->Section(sections_->current, section.memory);
+  report_->Phase(UpdatePhase::kErasing);
 }
 
 void CITProtocol::NextEraseRequest() {
@@ -201,9 +221,11 @@ void CITProtocol::OnAckErase(const CAckErase& message) {
   if (!Awaited(kAwaitErase, kAckErase)) return;
   if (message.status != kStatusOk) {
     return Fail(
+        UpdateFailure::kDrumRefused,
         wxString::Format("ERROR: The drum could not erase its flash (status %d).", message.status));
   }
   ++erased_;
+  report_->Erased();
   if (erased_ < eraseCount_) {
     const uint32_t percent = static_cast<uint32_t>(uint64_t{erased_} * 100 / eraseCount_);
     meter_->Report(percent);
@@ -237,11 +259,15 @@ void CITProtocol::Announce() {
   message.size = section.size;
   Request(message);
   SetState(kAwaitXfrBegin);
+  report_->Section(sections_->current, section.memory);
+  report_->Phase(UpdatePhase::kSending);
 }
 
 void CITProtocol::OnAckXfrBegin(const CAckXfrBegin& message) {
   if (!Awaited(kAwaitXfrBegin, kAckXfrBegin)) return;
-  if (message.status != kStatusOk) return Fail("ERROR: Unable to initiate data transfer.");
+  if (message.status != kStatusOk) {
+    return Fail(UpdateFailure::kDrumRefused, "ERROR: Unable to initiate data transfer.");
+  }
   SetState(kAwaitXfrData);
   // The first block goes out by the same path as every later one.
   BlockAcknowledged();
@@ -250,7 +276,8 @@ void CITProtocol::OnAckXfrBegin(const CAckXfrBegin& message) {
 void CITProtocol::OnAckXfrData(const CAckXfrData& message) {
   if (!Awaited(kAwaitXfrData, kAckXfrData)) return;
   if (message.status != kStatusOk) {
-    return Fail(wxString::Format("ERROR: The drum could not write the update (status %d).",
+    return Fail(UpdateFailure::kDrumRefused,
+                wxString::Format("ERROR: The drum could not write the update (status %d).",
                                  message.status));
   }
   BlockAcknowledged();
@@ -263,6 +290,7 @@ void CITProtocol::BlockAcknowledged() {
   const double percent = section.size == 0 ? 100.0 : section.sent * 100.0 / section.size;
   meter_->Report(percent);
   ShowProgress(static_cast<uint32_t>(percent / kSendDisplayDivisor + kSendDisplayStart));
+  report_->Sent(BytesDone());
   NextDataBlock();
 }
 
@@ -292,6 +320,7 @@ void CITProtocol::OnAckXfrEnd(const CAckXfrEnd& message) {
   if (!Awaited(kAwaitXfrEnd, kAckXfrEnd)) return;
   if (message.status != kStatusOk) {
     return Fail(
+        UpdateFailure::kDrumRefused,
         wxString::Format("ERROR: The drum did not accept the update (status %d).", message.status));
   }
   ++sections_->current;
@@ -317,17 +346,24 @@ void CITProtocol::ShowProgress(uint32_t percent) {
   if (display_ && !stopped_) displayClient_->SetProgress(percent);
 }
 
+// Sections are sent in order: those before the current one are all there.
+uint64_t CITProtocol::BytesDone() {
+  uint64_t bytes = Current().sent;
+  for (uint32_t i = 0; i < sections_->current; ++i) bytes += sections_->sections[i].size;
+  return bytes;
+}
+
 // Nothing the driver sends asks for it: it is no answer to wait for.
 void CITProtocol::OnAckReset(const CAckReset&) {}
 
 void CITProtocol::OnTimeout() {
   if (sections_ != nullptr) sections_->done = false;
-  Fail("ERROR: Timeout: No reply from drum. Please try again.");
+  Fail(UpdateFailure::kTimeout, "ERROR: Timeout: No reply from drum. Please try again.");
 }
 
 void CITProtocol::OnError(uint32_t code) {
-  Fail(
-      wxString::Format("CITProtocol::OnError %d (%s)", static_cast<int>(code), GetErrorText(code)));
+  Fail(UpdateFailure::kLinkError, wxString::Format("CITProtocol::OnError %d (%s)",
+                                                   static_cast<int>(code), GetErrorText(code)));
 }
 
 // Every request is answered within the transfer time-out, or the transfer fails.
@@ -344,7 +380,7 @@ bool CITProtocol::Awaited(int32_t awaiting, uint32_t reply) {
   }
   // Once the owner has the whole image, a stray answer changes nothing.
   if (reported_ && sections_->done) return false;
-  Fail(UnexpectedMessageText(MessageName(reply), state_));
+  Fail(UpdateFailure::kBrokenState, UnexpectedMessageText(MessageName(reply), state_));
   return false;
 }
 
@@ -390,7 +426,8 @@ void CITProtocol::Report(bool done) {
 }
 
 // The driver has stopped before anyone hears why.
-void CITProtocol::Fail(const wxString& text) {
+void CITProtocol::Fail(UpdateFailure failure, const wxString& text) {
+  report_->Failure(failure);
   SetState(kFailed);
   StopTimeout();
   progress_->ShowMessage(text);

@@ -7,16 +7,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "image/image_header.h"
+#include "image/section_table.h"
 #include "protocol/it/it_base.h"
 #include "protocol/timeout_handler.h"
 #include "protocol/ui/ui_finish.h"
 #include "protocol/ui/ui_protocol.h"
-#include "image/image_header.h"
 #include "update/it_finish.h"
 #include "update/port.h"
 #include "update/progress.h"
 #include "update/progress_meter.h"
-#include "image/section_table.h"
+#include "update/update_facts.h"
 
 class CITProtocol : public Haln::Protocol::IT::CITBase,
                     public Efra::Protocol::UI::IUIFinish,
@@ -41,8 +42,9 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   // Nothing passed is owned. Every message is encoded into the send storage.
   // display: open the drum's display and show the progress there too. The
   // driver does not register itself: its creator registers it on the port.
+  // report: where the driver's facts go (the engine's); null for its own.
   CITProtocol(CPort* port, IITFinish* owner, IProgress* progress, uint8_t* sendStorage,
-              uint32_t sendSize, bool display);
+              uint32_t sendSize, bool display, Drovik::CUpdateReport* report = nullptr);
   ~CITProtocol() override;
 
   // Transfers the image the header describes; the image must outlive the
@@ -107,7 +109,7 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   bool Awaited(int32_t awaiting, uint32_t reply);
   // Tells the owner the transfer has ended, once: done or failed.
   void Report(bool done);
-  void Fail(const wxString& text);
+  void Fail(Drovik::UpdateFailure failure, const wxString& text);
 
   void QueryMemory();
   void StartErasing();
@@ -120,6 +122,8 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   void Finish();
   void ShowText(const char* text);
   void ShowProgress(uint32_t percent);
+  // The image's bytes acknowledged, over every section so far.
+  uint64_t BytesDone();
 
   SectionInfo& Current() { return sections_->Current(); }
 
@@ -139,4 +143,6 @@ class CITProtocol : public Haln::Protocol::IT::CITBase,
   std::unique_ptr<CProgressMeter> meter_;
   bool reported_ = false;  // the owner has heard how the transfer ended
   bool stopped_ = false;   // by the owner: inert from then on
+  Drovik::CUpdateReport ownReport_;
+  Drovik::CUpdateReport* report_;
 };

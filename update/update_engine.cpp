@@ -10,8 +10,12 @@
 #include "update/update_finished.h"
 
 using namespace Haln::Protocol::Ctrl;
+using Drovik::DrumState;
+using Drovik::DrumVersion;
 using Drovik::Timing;
 using Drovik::Timings;
+using Drovik::UpdateFailure;
+using Drovik::UpdatePhase;
 
 namespace {
 
@@ -65,13 +69,15 @@ void CUpdateEngine::Ask(int state, Haln::Port::CMsgBase&& query) {
 // Failed may be entered from inside one of the driver's calls: the driver is
 // stopped there and deleted only with the engine, never under its own feet.
 // Whoever shows the update hears of its failure once, as of its success.
-void CUpdateEngine::Fail(const wxString& text) {
+void CUpdateEngine::Fail(UpdateFailure failure, const wxString& text) {
   const bool already = state_ == kFailed;
   StopTimeout();
   pausing_ = false;
   SetState(kFailed);
   if (driver_) driver_->StopTransfer();
   if (!text.empty()) progress_->ShowMessage(text);
+  report_.Failure(failure);
+  report_.Phase(UpdatePhase::kFailed);
   if (!already) UpdateFailed();
 }
 
@@ -123,7 +129,7 @@ void CUpdateEngine::AfterPause() {
 // Ports gone at a reboot are waited for while the reboot's window lasts.
 void CUpdateEngine::AwaitReturn() {
   const long left = WindowLeft();
-  if (left <= 0) return Fail(kTimeoutText);
+  if (left <= 0) return Fail(UpdateFailure::kTimeout, kTimeoutText);
   StartTimeout(static_cast<int>(left));
 }
 
@@ -131,7 +137,7 @@ void CUpdateEngine::AwaitReturn() {
 // left unanswered says nothing yet, only the end of the window does.
 void CUpdateEngine::AskRestarted(int state) {
   const long left = WindowLeft();
-  if (left <= 0) return Fail(kTimeoutText);
+  if (left <= 0) return Fail(UpdateFailure::kTimeout, kTimeoutText);
   Transmit(CQryVersion(this));
   SetState(state);
   StartTimeout(static_cast<int>(std::min<long>(left, Timings().rebootReaskMs)));
@@ -164,6 +170,7 @@ bool CUpdateEngine::CheckImage(const uint8_t* data, uint32_t size) {
   expectedVersion_ = static_cast<uint16_t>(image.GetVersion(0));
   expectedBuild_ = static_cast<uint16_t>(image.GetBuild(0));
   progress_->SetVersionText(FormatVersion(expectedVersion_, expectedBuild_));
+  report_.Image({expectedVersion_, expectedBuild_});
   return true;
 }
 
@@ -172,7 +179,7 @@ void CUpdateEngine::DeviceConnected() {
     case kIdle: Prepare(); return Ask(kQueryOSVersion, CQryVersionSpec(this, kComponentFirmware));
     case kRebootingToUpdate: return AskRestarted(kCheckUpdateMode);
     case kWaitingForOS: osAsked_ = true; return AskRestarted(kVerifyOS);
-    default: Failed();
+    default: Fail(UpdateFailure::kBrokenState, wxString());
   }
 }
 
@@ -192,9 +199,12 @@ void CUpdateEngine::DeviceDisconnected() {
     case kRestarting:
       progress_->ShowMessage("Waiting for reboot to complete...");
       SetState(kWaitingForOS);
+      report_.Phase(UpdatePhase::kVerifying);
       if (WatchesDisconnects()) Pause();
       return;
-    default: Fail(wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
+    default:
+      Fail(UpdateFailure::kLostContact,
+           wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
   }
 }
 
@@ -226,7 +236,7 @@ void CUpdateEngine::OnDeviceGone() {
       return AwaitReturn();
     default: break;
   }
-  Fail(wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
+  Fail(UpdateFailure::kLostContact, wxString::Format("ERROR: Lost contact with %s.", DeviceName()));
 }
 
 // The ports are open again already: once the pause is over, the drum is
@@ -256,6 +266,7 @@ void CUpdateEngine::OnRpyVersionSpec(const CRpyVersionSpec& message) {
     osBuild_ = known ? message.GetBuild() : 0xFFFF;
     Ask(kQueryBootVersion, CQryVersionSpec(this, kComponentBootLoader));
   } else if (state_ == kQueryBootVersion) {
+    bootKnown_ = known;
     if (known) {
       bootVersion_ = message.GetVersion();
       bootBuild_ = message.GetBuild();
@@ -270,6 +281,11 @@ void CUpdateEngine::OnRpyVersionSpec(const CRpyVersionSpec& message) {
 // the versions it reported are not what it runs.
 void CUpdateEngine::ModeKnown(const CRpyVersion& message) {
   SetState(kIdle);
+  DrumState drum;
+  if (osVersion_ != 0xFFFF || osBuild_ != 0xFFFF) drum.os = DrumVersion{osVersion_, osBuild_};
+  if (bootKnown_) drum.boot = DrumVersion{bootVersion_, bootBuild_};
+  drum.mode = message.mode;
+  report_.Drum(drum);
   progress_->EnableUpdate(true);
   if (message.mode == kModeUpdate) {
     progress_->SetStatus("The drum is waiting in update mode: press Update to finish the update.");
@@ -282,9 +298,12 @@ void CUpdateEngine::ModeKnown(const CRpyVersion& message) {
 bool CUpdateEngine::StartUpdate(const uint8_t* data, uint32_t size) {
   if (!Prepare()) return false;
   image_ = std::make_unique<CImageHeader>(data, size);
+  report_.Start();
   if (!image_->IsValid()) {
     progress_->SetStatus("ERROR: Resource PNC-file does not validate.");
     progress_->ShowMessage("ERROR: Resource PNC-file does note validate.");
+    report_.Failure(UpdateFailure::kBadImage);
+    report_.Phase(UpdatePhase::kFailed);
     return false;
   }
   action_ = kInstallImage;
@@ -329,9 +348,11 @@ long CUpdateEngine::WindowLeft() const {
 void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {
   if (message.mode == kModeUpdate) return Ask(kQueryProtocols, CQryProtocol(this));
   if (rebootAttempts_ != 0) {
-    return Fail("ERROR: Synth is still not in update mode after reboot.");
+    return Fail(UpdateFailure::kNoUpdateMode,
+                "ERROR: Synth is still not in update mode after reboot.");
   }
   RequestReboot(kModeUpdate, Timings().rebootWindowMs);
+  report_.Phase(UpdatePhase::kRebooting);
   ++rebootAttempts_;
   SetState(kRebootRequested);
   if (WatchesDisconnects()) OnDisconnect();
@@ -341,7 +362,8 @@ void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
   if (state_ != kQueryProtocols) return Ignore(kRpyProtocol);
   StopTimeout();
   if (!message.HasProtocol(Haln::Port::kITProtocol)) {
-    return Fail("ERROR: Instrument does not support IT-protocol.");
+    return Fail(UpdateFailure::kNoTransferProtocol,
+                "ERROR: Instrument does not support IT-protocol.");
   }
   display_ = message.HasProtocol(Haln::Port::kUIProtocol) &&
              message.GetVersion(Haln::Port::kUIProtocol) == Haln::Port::kUIVersion;
@@ -349,7 +371,7 @@ void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
   rebootAttempts_ = 0;
   driver_.reset();
   driver_ = std::make_unique<CITProtocol>(port_, this, progress_, sendStorage_.get(), sendSize_,
-                                          display_);
+                                          display_, &report_);
   port_->Register(driver_.get());
   SetState(kTransferring);
   if (action_ == kInstallImage) driver_->StartTransfer(*image_);
@@ -357,10 +379,10 @@ void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
 
 void CUpdateEngine::ITProtocolFinished(bool done) {
   if (state_ != kTransferring) {
-    return Fail(BrokenStateText("ITProtocolFinished", state_));
+    return Fail(UpdateFailure::kBrokenState, BrokenStateText("ITProtocolFinished", state_));
   }
   // The driver has said why already.
-  if (!done) return Failed();
+  if (!done) return Fail(UpdateFailure::kNone, wxString());
   // Over: nothing the driver waited for concerns the drum any more.
   driver_->StopTransfer();
   progress_->ShowMessage("Restarting...");
@@ -371,20 +393,25 @@ void CUpdateEngine::ITProtocolFinished(bool done) {
                 timing.rebootPauseMs + timing.rebootWindowMs + timing.controlTimeoutMs);
   osAsked_ = false;
   SetState(kRestarting);
+  report_.Phase(UpdatePhase::kRestarting);
   if (WatchesDisconnects()) OnDisconnect();
 }
 
 void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
+  report_.After({static_cast<uint16_t>(message.version), static_cast<uint16_t>(message.build)},
+                message.mode);
   if (message.mode != kModeNormal) {
-    return Fail("ERROR: Instrument did not boot into OS after update.");
+    return Fail(UpdateFailure::kNoOS, "ERROR: Instrument did not boot into OS after update.");
   }
   if (message.version != expectedVersion_ || message.build != expectedBuild_) {
-    return Fail(wxString::Format("ERROR: Update seems to have failed. %s has version %d, build %d",
+    return Fail(UpdateFailure::kWrongVersion,
+                wxString::Format("ERROR: Update seems to have failed. %s has version %d, build %d",
                                  DeviceName(), message.version, message.build));
   }
   progress_->ShowMessage("Update completed successfully.");
   progress_->SetProgress(100);
   SetState(kIdle);
+  report_.Phase(UpdatePhase::kDone);
   UpdateFinished();
 }
 
@@ -402,12 +429,13 @@ void CUpdateEngine::OnTimeout() {
     return AfterPause();
   }
   if (AwaitsRestart()) return AskAgain();
-  Fail(kTimeoutText);
+  Fail(UpdateFailure::kTimeout, kTimeoutText);
 }
 
 void CUpdateEngine::OnError(uint32_t code) {
   const bool quiet =
       state_ == kIdle || state_ == kFailed || state_ == kRebootRequested || state_ == kRestarting;
   if (quiet && Harmless(code)) return;
-  Fail(wxString::Format("CtrlProtocol::OnError %d (%s)", code, GetErrorText(code)));
+  Fail(UpdateFailure::kLinkError,
+       wxString::Format("CtrlProtocol::OnError %d (%s)", code, GetErrorText(code)));
 }

@@ -9,12 +9,13 @@
 #include <functional>
 #include <memory>
 
+#include "image/image_header.h"
 #include "protocol/ctrl/ctrl_base.h"
 #include "protocol/timeout_handler.h"
-#include "image/image_header.h"
 #include "update/it_finish.h"
 #include "update/port.h"
 #include "update/progress.h"
+#include "update/update_facts.h"
 
 class CITProtocol;
 
@@ -59,6 +60,11 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
 
   // "v1.24"; an odd version adds its build: "v1.25, build 7".
   static wxString FormatVersion(uint16_t version, uint16_t build);
+
+  // What the update has done, told as facts beside the texts; not owned,
+  // may be null.
+  void SetObserver(Drovik::IUpdateObserver* observer) { report_.SetObserver(observer); }
+  const Drovik::UpdateFacts& Facts() const { return report_.Facts(); }
 
   void OnConnect() override { DeviceConnected(); }
   void OnDisconnect() override { DeviceDisconnected(); }
@@ -109,9 +115,9 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   void VerifyOS(const Haln::Protocol::Ctrl::CRpyVersion& message);
   void RequestReboot(uint32_t mode, int windowMs);
   // Failed is entered and the driver stopped before anyone hears of it; an
-  // empty text shows nothing.
-  void Fail(const wxString& text);
-  void Failed() { Fail(wxString()); }
+  // empty text shows nothing. The first failure named stands: the driver's,
+  // when it failed first.
+  void Fail(Drovik::UpdateFailure failure, const wxString& text);
   bool AwaitsRestart() const;
   long WindowLeft() const;
   void Pause();
@@ -126,6 +132,7 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   uint16_t osBuild_ = 0;
   uint16_t bootVersion_ = 0;
   uint16_t bootBuild_ = 0;
+  bool bootKnown_ = false;
   int state_ = kFailed;
   IProgress* progress_;
   std::unique_ptr<CImageHeader> image_;
@@ -140,6 +147,7 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   bool devicePresent_ = true;  // the drum's ports are listed
   bool osAsked_ = false;       // the new OS has been asked for its version
   Reopen reopen_;
+  Drovik::CUpdateReport report_;
   // The last reboot request, and how long from it the drum has to answer.
   std::chrono::steady_clock::time_point rebootRequested_;
   std::chrono::milliseconds window_{0};

@@ -68,6 +68,50 @@ TEST_P(WholeUpdateTest, TheWindowSeesEveryStepAndTheFlashHoldsTheImage) {
   EXPECT_EQ(CountOf(messages, "UI CReqText") > 0, c.displayTexts);
   EXPECT_EQ(CountOf(messages, "UI CReqProgress") > 0, c.displayUsed);
   EXPECT_EQ(CountOf(messages, "CReqReboot"), c.rebootsIntoUpdateMode ? 2u : 1u);
+
+  // The same update told as facts: the phases in order, and the figures at
+  // their ends.
+  std::vector<UpdatePhase> phases = {UpdatePhase::kRebooting, UpdatePhase::kErasing,
+                                     UpdatePhase::kSending,   UpdatePhase::kRestarting,
+                                     UpdatePhase::kVerifying, UpdatePhase::kDone};
+  if (!c.rebootsIntoUpdateMode) phases.erase(phases.begin());
+  EXPECT_EQ(facts_.Phases(), phases);
+  const UpdateFacts& facts = engine_->Facts();
+  ASSERT_TRUE(facts.image.has_value());
+  EXPECT_EQ(*facts.image, (DrumVersion{124, 134}));
+  ASSERT_TRUE(facts.before.has_value());
+  if (c.rebootsIntoUpdateMode) {
+    EXPECT_EQ(facts.before->os, (DrumVersion{120, 101}));
+    EXPECT_EQ(facts.before->mode, 0u);
+  } else {
+    EXPECT_EQ(facts.before->mode, 4u);
+  }
+  EXPECT_EQ(facts.before->boot, (DrumVersion{105, 12}));
+  ASSERT_TRUE(facts.after.has_value());
+  EXPECT_EQ(*facts.after, (DrumVersion{124, 134}));
+  EXPECT_EQ(facts.failure, UpdateFailure::kNone);
+  EXPECT_EQ(facts.bytesTotal, 652248u + 2u);
+  EXPECT_EQ(facts.bytesDone, facts.bytesTotal);
+  EXPECT_EQ(facts.sectionCount, 2u);
+  EXPECT_GT(facts.eraseTotal, 0u);
+  EXPECT_EQ(facts.eraseDone, facts.eraseTotal);
+
+  // Bytes and erase blocks only ever grow, one acknowledgement at a time, and
+  // the sections are begun in order: the code erased and sent, then the data.
+  uint64_t bytes = 0;
+  uint32_t erased = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> sections;
+  for (const CFactsRecorder::Told& told : facts_.told) {
+    EXPECT_GE(told.facts.bytesDone, bytes);
+    EXPECT_LE(told.facts.bytesDone - bytes, 112u) << "at most one block's bytes";
+    EXPECT_LE(told.facts.eraseDone - erased, 1u);
+    bytes = told.facts.bytesDone;
+    erased = told.facts.eraseDone;
+    if (told.what == UpdateFact::kSection)
+      sections.push_back({told.facts.section, told.facts.memory});
+  }
+  const std::vector<std::pair<uint32_t, uint32_t>> order = {{0, 0}, {0, 0}, {1, 2}};
+  EXPECT_EQ(sections, order);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,6 +150,8 @@ struct FailureCase {
   void (*configure)(CSimSettings&);
   const char* text;  // the last message; empty when the failure shows none
   int state;
+  UpdateFailure failure;
+  UpdatePhase failedIn;  // the phase the facts told last before the failure
 };
 
 class UpdateFailureTest : public UpdateTest, public testing::WithParamInterface<FailureCase> {};
@@ -129,6 +175,17 @@ TEST_P(UpdateFailureTest, EndsWithItsTextAndNeverAsASuccess) {
   EXPECT_EQ(engine_->IsBusy(), c.state != CUpdateEngine::kFailed);
   EXPECT_EQ(UpdateFinishedCalls(), finishedBefore);
   EXPECT_EQ(UpdateFailedCalls(), failedBefore + (c.state == CUpdateEngine::kFailed ? 1 : 0));
+
+  // The facts name the failure after its text, and where it came.
+  const std::vector<UpdatePhase> phases = facts_.Phases();
+  ASSERT_GE(phases.size(), 1u);
+  EXPECT_EQ(phases.back(), UpdatePhase::kFailed);
+  EXPECT_EQ(engine_->Facts().failure, c.failure);
+  EXPECT_EQ(phases.size() >= 2 ? phases[phases.size() - 2] : UpdatePhase::kConnecting, c.failedIn);
+  EXPECT_FALSE(engine_->Facts().failure != UpdateFailure::kWrongVersion &&
+               engine_->Facts().failure != UpdateFailure::kNoOS &&
+               engine_->Facts().after.has_value())
+      << "only a drum that restarted told its version after";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,58 +196,61 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CSimSettings& s) {
                       s.faults.noReply.push_back({{7, 0}, 2});
                     },
-                    "ERROR: Timeout: No reply from drum. Please try again.",
-                    CUpdateEngine::kFailed},
+                    "ERROR: Timeout: No reply from drum. Please try again.", CUpdateEngine::kFailed,
+                    UpdateFailure::kTimeout, UpdatePhase::kConnecting},
         FailureCase{"StillInItsOSAfterTheReboot",
                     [](CSimSettings& s) { s.faults.staysInNormalMode = true; },
                     "ERROR: Synth is still not in update mode after reboot.",
-                    CUpdateEngine::kFailed},
+                    CUpdateEngine::kFailed, UpdateFailure::kNoUpdateMode, UpdatePhase::kRebooting},
         FailureCase{"NoImageTransferProtocol",
                     [](CSimSettings& s) { s.faults.noTransferProtocol = true; },
-                    "ERROR: Instrument does not support IT-protocol.", CUpdateEngine::kFailed},
+                    "ERROR: Instrument does not support IT-protocol.", CUpdateEngine::kFailed,
+                    UpdateFailure::kNoTransferProtocol, UpdatePhase::kRebooting},
         FailureCase{"NotInItsOSAfterTheUpdate",
                     [](CSimSettings& s) { s.faults.modeAfterUpdate = 4; },
-                    "ERROR: Instrument did not boot into OS after update.", CUpdateEngine::kFailed},
+                    "ERROR: Instrument did not boot into OS after update.", CUpdateEngine::kFailed,
+                    UpdateFailure::kNoOS, UpdatePhase::kVerifying},
         FailureCase{"AnotherVersionAfterTheUpdate",
                     [](CSimSettings& s) {
                       s.faults.versionAfterUpdate = 123;
                       s.faults.buildAfterUpdate = 5;
                     },
                     "ERROR: Update seems to have failed. Device has version 123, build 5",
-                    CUpdateEngine::kFailed},
+                    CUpdateEngine::kFailed, UpdateFailure::kWrongVersion, UpdatePhase::kVerifying},
         FailureCase{"NoReplyToTheProtocolQuery",
                     [](CSimSettings& s) {
                       s.faults.noReply.push_back({{7, 2}, 1});
                     },
-                    "ERROR: Timeout: No reply from drum. Please try again.",
-                    CUpdateEngine::kFailed},
+                    "ERROR: Timeout: No reply from drum. Please try again.", CUpdateEngine::kFailed,
+                    UpdateFailure::kTimeout, UpdatePhase::kRebooting},
         // The driver says why the transfer stopped, and the engine fails with it.
         FailureCase{"ATransferThatStopsInTheDriver",
                     [](CSimSettings& s) {
                       s.faults.noReply.push_back({{2, 4}, 100});
                     },
-                    "ERROR: Timeout: No reply from drum. Please try again.",
-                    CUpdateEngine::kFailed},
+                    "ERROR: Timeout: No reply from drum. Please try again.", CUpdateEngine::kFailed,
+                    UpdateFailure::kTimeout, UpdatePhase::kSending},
         FailureCase{"AnErasureRefused",
                     [](CSimSettings& s) {
                       s.faults.ackStatus.push_back({9, 3, 1});
                     },
-                    "ERROR: The drum could not erase its flash (status 1).",
-                    CUpdateEngine::kFailed},
+                    "ERROR: The drum could not erase its flash (status 1).", CUpdateEngine::kFailed,
+                    UpdateFailure::kDrumRefused, UpdatePhase::kErasing},
         FailureCase{"ADataBlockRefused",
                     [](CSimSettings& s) {
                       s.faults.ackStatus.push_back({5, 40, 2});
                     },
                     "ERROR: The drum could not write the update (status 2).",
-                    CUpdateEngine::kFailed},
+                    CUpdateEngine::kFailed, UpdateFailure::kDrumRefused, UpdatePhase::kSending},
         FailureCase{"ASectionRefused",
                     [](CSimSettings& s) {
                       s.faults.ackStatus.push_back({7, 1, 3});
                     },
-                    "ERROR: The drum did not accept the update (status 3).",
-                    CUpdateEngine::kFailed},
+                    "ERROR: The drum did not accept the update (status 3).", CUpdateEngine::kFailed,
+                    UpdateFailure::kDrumRefused, UpdatePhase::kSending},
         FailureCase{"NoFlashDescribed", [](CSimSettings& s) { s.eraseBlockSize = 0; },
-                    "ERROR: The drum reported an erase block size of 0.", CUpdateEngine::kFailed}),
+                    "ERROR: The drum reported an erase block size of 0.", CUpdateEngine::kFailed,
+                    UpdateFailure::kDrumRefused, UpdatePhase::kRebooting}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(UpdateTest, ADrumThatNeverComesBackIsAskedAgainWithinTheWindowThenGivenUp) {

@@ -13,6 +13,14 @@ const std::vector<std::string> kWholeUpdate = {"Rebooting to update mode...",
                                                "Waiting for reboot to complete...",
                                                "Update completed successfully."};
 
+std::vector<UpdatePhase> CFactsRecorder::Phases() const {
+  std::vector<UpdatePhase> phases;
+  for (const Told& fact : told) {
+    if (fact.what == UpdateFact::kPhase) phases.push_back(fact.facts.phase);
+  }
+  return phases;
+}
+
 void UpdateTest::SetUp() {
   sent_.clear();
   driver_ = std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
@@ -34,6 +42,8 @@ void UpdateTest::Connect(Sim::CSimSettings settings) {
   drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings);
   port_.SetStream(Efra::MIDI::CreateStream({Sim::kSimulatorName, Sim::kSimulatorName}, &port_, -1));
   engine_ = std::make_unique<CUpdateEngine>(&progress_, &port_);
+  facts_ = CFactsRecorder();
+  engine_->SetObserver(&facts_);
   ASSERT_TRUE(engine_->CheckImage(image_.GetData(), image_.GetSize()));
   engine_->OnConnect();
   Settle();

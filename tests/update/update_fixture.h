@@ -9,19 +9,37 @@
 #include <string>
 #include <vector>
 
+#include "image/bin_resource.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/support/progress_recorder.h"
 #include "tests/support/scaled_timings.h"
-#include "image/bin_resource.h"
 #include "update/port.h"
 #include "update/update_engine.h"
+#include "update/update_facts.h"
 
 namespace Drovik::Test {
 
 // What the window is told, in order, in a whole update of a drum that starts
 // in its OS.
 extern const std::vector<std::string> kWholeUpdate;
+
+// Every fact the engine and the driver tell, in order, with the facts as
+// they stood then.
+class CFactsRecorder final : public IUpdateObserver {
+ public:
+  void OnUpdateFact(UpdateFact what, const UpdateFacts& facts) override {
+    told.push_back({what, facts});
+  }
+  // The phases entered, in order.
+  std::vector<UpdatePhase> Phases() const;
+
+  struct Told {
+    UpdateFact what;
+    UpdateFacts facts;
+  };
+  std::vector<Told> told;
+};
 
 class UpdateTest : public testing::Test {
  protected:
@@ -42,6 +60,7 @@ class UpdateTest : public testing::Test {
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
   std::unique_ptr<Sim::CVirtualDrum> drum_;
   CProgressRecorder progress_;
+  CFactsRecorder facts_;
   CPort port_;
   std::unique_ptr<CUpdateEngine> engine_;
   std::vector<std::string> sent_;
