@@ -1,1 +1,229 @@
-// placeholder
+// The question before the drum's flash is written: what counts as a yes, the
+// answer read from a pipe as the event loop hears it, and a question that is
+// cancelled, or stopped by a signal, while it waits.
+#include "cli/confirm_question.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#include <wx/app.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/stop_signals.h"
+#include "tests/support/event_recorder.h"
+
+namespace Drovik::Cli {
+namespace {
+
+using Test::PumpFor;
+using Test::PumpUntil;
+using namespace std::chrono_literals;
+
+const char kPrompt[] = "Update? [y/N] ";
+
+TEST(ConfirmQuestion, OnlyYOrYesIsAYes) {
+  const struct {
+    const char* line;
+    bool yes;
+  } cases[] = {
+      {"y", true},    {"Y", true},       {"yes", true}, {"YES", true},  {"Yes", true},
+      {"  y ", true}, {"\tyes\r", true}, {"", false},   {"   ", false}, {"n", false},
+      {"no", false},  {"yess", false},   {"ye", false}, {"y y", false}, {"yes!", false},
+      {"oui", false}, {"1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsYes(c.line), c.yes) << '"' << c.line << '"';
+}
+
+// A pipe standing in for the terminal.
+class CPipe {
+ public:
+  CPipe() { EXPECT_EQ(pipe2(ends_, O_CLOEXEC), 0); }
+  ~CPipe() {
+    // A question lets go of the fd once the loop's pass is over; before the
+    // fd closes, so that a number used again is not taken off the loop.
+    wxTheApp->ProcessPendingEvents();
+    for (int end : ends_) {
+      if (end >= 0) close(end);
+    }
+  }
+  CPipe(const CPipe&) = delete;
+  CPipe& operator=(const CPipe&) = delete;
+
+  int ReadEnd() const { return ends_[0]; }
+  void Write(const std::string& text) {
+    ASSERT_EQ(write(ends_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  void CloseWriteEnd() {
+    close(ends_[1]);
+    ends_[1] = -1;
+  }
+  // What nobody has read, without waiting for more.
+  std::string Unread() {
+    const int flags = fcntl(ends_[0], F_GETFL);
+    fcntl(ends_[0], F_SETFL, flags | O_NONBLOCK);
+    std::string text;
+    char buffer[64];
+    ssize_t got;
+    while ((got = read(ends_[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+    fcntl(ends_[0], F_SETFL, flags);
+    return text;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+// Every answer is heard once; what follows the first line stays unread, and
+// a line end follows the prompt only where nobody pressed Enter.
+TEST(ConfirmQuestion, HearsTheFirstLineOfTheInputOnce) {
+  const struct {
+    const char* what;
+    std::vector<std::string> pieces;  // written one by one, the loop run between them
+    bool closed;                      // the write end closed after them
+    bool yes;
+    std::string unread;
+  } cases[] = {
+      {"y", {"y\n"}, false, true, ""},
+      {"n", {"n\n"}, false, false, ""},
+      {"empty line", {"\n"}, false, false, ""},
+      {"end of input", {}, true, false, ""},
+      {"end of input mid-line", {"yes"}, true, false, ""},
+      {"in two pieces", {"y", "es\n"}, false, true, ""},
+      {"more after the line", {" Yes \nno\n"}, false, true, "no\n"},
+      {"a long line",
+       {std::string(100, ' ') + "y" + std::string(100, ' ') + "\n"},
+       false,
+       false,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPipe input;
+    std::ostringstream out;
+    std::vector<bool> answers;
+    CConfirmQuestion question;
+    question.Ask(out, input.ReadEnd(), [&](bool yes) { answers.push_back(yes); });
+    EXPECT_EQ(out.str(), kPrompt);
+    for (const std::string& piece : c.pieces) {
+      PumpFor(20ms);
+      EXPECT_TRUE(answers.empty()) << "before " << piece;
+      input.Write(piece);
+    }
+    if (c.closed) input.CloseWriteEnd();
+    ASSERT_TRUE(PumpUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers[0], c.yes);
+    EXPECT_EQ(out.str(), c.closed ? std::string(kPrompt) + "\n" : kPrompt);
+    if (!c.closed) {
+      input.Write("y\n");
+      PumpFor(50ms);
+      EXPECT_EQ(input.Unread(), c.unread + "y\n");
+    }
+    EXPECT_EQ(answers.size(), 1u);
+  }
+}
+
+TEST(ConfirmQuestion, ACancelledQuestionHearsNothingAndReadsNothing) {
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "destroyed" : "cancelled");
+    CPipe input;
+    std::ostringstream out;
+    int answers = 0;
+    auto question = std::make_unique<CConfirmQuestion>();
+    question->Ask(out, input.ReadEnd(), [&](bool) { ++answers; });
+    PumpFor(20ms);
+    if (destroyed) {
+      question.reset();
+    } else {
+      question->Cancel();
+    }
+    input.Write("y\n");
+    PumpFor(100ms);
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(input.Unread(), "y\n");
+    EXPECT_EQ(out.str(), kPrompt);
+  }
+}
+
+// An input the loop cannot watch (a file, /dev/null) never makes a read
+// wait: its line is read at once, and still heard from the loop.
+TEST(ConfirmQuestion, ReadsAFileAtOnce) {
+  const struct {
+    const char* what;
+    std::string content;  // null: /dev/null
+    bool devNull;
+    bool yes;
+    std::string out;
+  } cases[] = {
+      {"file with a yes", "yes\nno\n", false, true, kPrompt},
+      {"file with a no", "no\n", false, false, kPrompt},
+      {"file without a line end", "y", false, false, std::string(kPrompt) + "\n"},
+      {"/dev/null", "", true, false, std::string(kPrompt) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FILE* file = c.devNull ? std::fopen("/dev/null", "r") : std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fputs(c.content.c_str(), file);
+    std::fflush(file);
+    std::rewind(file);
+    std::ostringstream out;
+    std::vector<bool> answers;
+    {
+      CConfirmQuestion question;
+      question.Ask(out, fileno(file), [&](bool yes) { answers.push_back(yes); });
+      EXPECT_TRUE(answers.empty()) << "not from within Ask";
+      ASSERT_TRUE(PumpUntil([&] { return !answers.empty(); }));
+      PumpFor(20ms);
+    }
+    wxTheApp->ProcessPendingEvents();
+    std::fclose(file);
+    EXPECT_EQ(answers, std::vector<bool>{c.yes});
+    EXPECT_EQ(out.str(), c.out);
+  }
+}
+
+// The question waits on the loop, not in a read: a Ctrl-C while it is open
+// reaches the program, which ends the question; an answer after that is not
+// heard, and stays unread. An answer in the same pass of the loop as the
+// signal is heard or not, as the loop takes them, but never half-read, and
+// the question's end while the loop holds the answer's event harms nothing.
+TEST(ConfirmQuestion, ASignalIsHeardWhileTheQuestionWaits) {
+  CStopSignals signals;
+  for (const bool answeredInTheSamePass : {false, true}) {
+    SCOPED_TRACE(answeredInTheSamePass ? "answered in the same pass" : "answered after");
+    CPipe input;
+    std::ostringstream out;
+    int answers = 0;
+    CConfirmQuestion question;
+    question.Ask(out, input.ReadEnd(), [&](bool) { ++answers; });
+    int heard = 0;
+    const auto watch = signals.Watch([&](int signal) {
+      heard = signal;
+      question.Cancel();
+    });
+    PumpFor(20ms);
+    kill(getpid(), SIGINT);
+    if (answeredInTheSamePass) input.Write("y\n");
+    ASSERT_TRUE(PumpUntil([&] { return heard != 0; }));
+    EXPECT_EQ(heard, SIGINT);
+    if (!answeredInTheSamePass) input.Write("y\n");
+    PumpFor(50ms);
+    if (answeredInTheSamePass) {
+      ASSERT_LE(answers, 1);
+      EXPECT_EQ(input.Unread(), answers == 1 ? "" : "y\n");
+    } else {
+      EXPECT_EQ(answers, 0);
+      EXPECT_EQ(input.Unread(), "y\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Drovik::Cli
