@@ -27,6 +27,7 @@
 #include "midi/settings_file.h"
 #include "protocol/timing.h"
 #include "trace/kept_trace.h"
+#include "update/fact_notes.h"
 #include "update/port.h"
 #include "update/update_engine.h"
 
@@ -69,6 +70,7 @@ wxEND_EVENT_TABLE()
   m_port = std::make_unique<CPort>();
   m_setup = CMIDISetup::Instance();
   m_engine = std::make_unique<CUpdateEngine>(this, m_port.get());
+  m_engine->SetObserver(this);
   m_connection = std::make_unique<CDrumConnection>(*m_port, *m_engine);
   m_image = std::make_unique<CBinResource>();
   FollowInTrace();
@@ -125,6 +127,21 @@ void CImageTransferFrame::ShowMessage(const wxString& text) {
 
 void CImageTransferFrame::SetStatus(const wxString& text) {
   if (m_statusText != nullptr) m_statusText->SetLabel(text);
+}
+
+// Update always works: installing the same OS again is the user's choice,
+// but one worth knowing about.
+void CImageTransferFrame::OnUpdateFact(Drovik::UpdateFact what, const Drovik::UpdateFacts& facts) {
+  if (Drovik::ITraceSink* sink = m_trace ? m_trace->Sink() : nullptr; sink != nullptr) {
+    if (const std::string note = Drovik::FactNote(what, facts); !note.empty()) {
+      sink->WriteNote(note);
+    }
+  }
+  if (what != Drovik::UpdateFact::kDrum || !facts.before || facts.before->mode != 0) return;
+  if (facts.before->os && facts.image && *facts.before->os == *facts.image) {
+    SetStatus(wxString::FromUTF8("The drum already runs " + Drovik::VersionText(*facts.image) +
+                                 "; Update installs it again."));
+  }
 }
 
 void CImageTransferFrame::SetVersionText(const wxString& text) {

@@ -10,6 +10,7 @@
 
 #include "connection/drum_probe.h"
 #include "update/progress.h"
+#include "update/update_facts.h"
 
 class CBinResource;
 class CDrumConnection;
@@ -23,7 +24,7 @@ namespace Drovik {
 class CKeptTrace;
 }
 
-class CImageTransferFrame : public wxDialog, public IProgress {
+class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IUpdateObserver {
  public:
   CImageTransferFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
   ~CImageTransferFrame() override;
@@ -38,6 +39,9 @@ class CImageTransferFrame : public wxDialog, public IProgress {
   void SetStatus(const wxString& text) override;
   void SetVersionText(const wxString& text) override;
   void EnableUpdate(bool enable) override;
+
+  // Noted in the trace; a drum that runs the OS to install already is told so.
+  void OnUpdateFact(Drovik::UpdateFact what, const Drovik::UpdateFacts& facts) override;
 
  protected:
   // The question before quitting during an update; true to quit.

@@ -24,14 +24,18 @@ std::string Cut(std::string line, size_t room) {
   return line;
 }
 
+// The room the text after the bar is given whatever it says now, so that the
+// bar keeps its length as the phase and the figures come and go: " 100%
+// restarting, 999.9 kB/s, 59:59 left" fits.
+constexpr int kTextRoom = 41;
+
 std::string WideLine(const BarState& state, const std::string& phase, size_t room) {
-  std::string text = " " + phase;
+  std::string text = " " + (state.percent ? PercentText(*state.percent) : "    ") + " " + phase;
   if (state.percent) {
-    text = " " + PercentText(*state.percent) + text;
     if (state.bytesPerSecond) text += ", " + RateText(*state.bytesPerSecond);
     if (state.secondsLeft) text += ", " + TimeLeftText(*state.secondsLeft);
   }
-  const int left = static_cast<int>(room) - 2 - static_cast<int>(text.size());
+  const int left = static_cast<int>(room) - 2 - kTextRoom;
   const int cells = std::clamp(left, kLeastBarCells, kMostBarCells);
   const int filled = state.percent ? Clamped(*state.percent) * cells / 100 : 0;
   return Cut("[" + std::string(static_cast<size_t>(filled), '#') +

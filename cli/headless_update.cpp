@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "cli/stop_signals.h"
-#include "cli/update_phase.h"
 #include "protocol/timing.h"
+#include "update/fact_notes.h"
 
 namespace Drovik::Cli {
 namespace {
@@ -31,8 +31,9 @@ long Seconds(milliseconds duration) {
 }  // namespace
 
 CHeadlessUpdate::CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace,
-                                 const CBinResource& image)
-    : console_(console), trace_(trace), image_(image), engine_(this, &port_) {
+                                 const CBinResource& image, UpdateAsk ask)
+    : console_(console), trace_(trace), image_(image), ask_(ask), engine_(this, &port_) {
+  engine_.SetObserver(this);
   port_.SetTrace([this](bool, const uint8_t*, size_t) { Touch(); });
   port_.SetTraceSink(trace_.Sink());
   connection_.SetTraceSink(trace_.Sink());
@@ -63,13 +64,42 @@ bool CHeadlessUpdate::Connect(const PortChoice& ports) {
     Fail("drovik-update: " + error);
     return false;
   }
+  console_.Ports(connection_.InName(), connection_.OutName());
   return true;
 }
 
 // Called once the versions are read, as the window enables its button then;
 // deferred, so that the engine finishes the step that enabled it first.
+// A drum that runs what it would be given is left alone, unless forced; on a
+// terminal the user has the last word before anything is written.
 void CHeadlessUpdate::PressUpdate() {
   if (phase_ != Phase::kConnecting || engine_.GetState() != CUpdateEngine::kIdle) return;
+  const UpdateFacts& facts = engine_.Facts();
+  const bool same = facts.before && facts.before->mode == 0 && facts.before->os && facts.image &&
+                    *facts.before->os == *facts.image;
+  if (same && !ask_.force) return End(RunEnd::kUpToDate, 0);
+  if (ask_.out == nullptr) return StartUpdate();
+  phase_ = Phase::kAsking;
+  const std::string image = facts.image ? VersionText(*facts.image) : "the new OS";
+  if (facts.before && facts.before->mode != 0) {
+    console_.Say("The drum waits in update mode; it gets " + image + ".");
+  } else {
+    const std::string os =
+        facts.before && facts.before->os ? VersionText(*facts.before->os) : "an unknown version";
+    console_.Say("The drum runs " + os + "; it gets " + image + ".");
+  }
+  console_.ClearLine();
+  question_.Ask(*ask_.out, ask_.fd, [this](bool yes) {
+    if (phase_ != Phase::kAsking) return;
+    if (!yes) return End(RunEnd::kDeclined, 1);
+    // The time spent answering is no sign of a stalled update.
+    started_ = std::chrono::steady_clock::now();
+    Touch();
+    StartUpdate();
+  });
+}
+
+void CHeadlessUpdate::StartUpdate() {
   phase_ = Phase::kUpdating;
   if (!engine_.StartUpdate(image_.GetData(), image_.GetSize())) return Fail(EngineError());
   trace_.Keep();
@@ -78,7 +108,7 @@ void CHeadlessUpdate::PressUpdate() {
 // The engine tells its failures itself; this is for a run that falls silent
 // without one, which no drum should be able to cause.
 void CHeadlessUpdate::Watch() {
-  if (phase_ == Phase::kOver) return;
+  if (phase_ == Phase::kOver || phase_ == Phase::kAsking) return;
   const Clock::time_point now = Clock::now();
   if (now - lastActivity_ > StallLimit()) {
     return Fail("drovik-update: nothing sent or received for " +
@@ -92,8 +122,8 @@ void CHeadlessUpdate::Watch() {
 
 void CHeadlessUpdate::UpdateFinished() {
   if (phase_ != Phase::kUpdating) return;
-  if (!completed_) return Fail(EngineError());
-  End(0);
+  if (engine_.Facts().phase != UpdatePhase::kDone) return Fail(EngineError());
+  End(RunEnd::kUpdated, 0);
 }
 
 void CHeadlessUpdate::UpdateFailed() {
@@ -108,22 +138,25 @@ void CHeadlessUpdate::OnStopSignal(int signal) {
     return console_.Warn(kStopWarning);
   }
   interruption_ = Interruption{signal, point};
-  End(StopStatus(signal));
+  End(RunEnd::kInterrupted, StopStatus(signal));
 }
 
 void CHeadlessUpdate::Fail(const std::string& text) {
   failure_ = text;
-  End(1);
+  End(RunEnd::kFailed, 1);
 }
 
-void CHeadlessUpdate::End(int status) {
+void CHeadlessUpdate::End(RunEnd end, int status) {
+  question_.Cancel();
   phase_ = Phase::kOver;
+  end_ = end;
   status_ = status;
   if (loop_ != nullptr) loop_->Exit(status);
 }
 
+// What the engine said as it failed, or else last.
 std::string CHeadlessUpdate::EngineError() const {
-  if (!console_.LastError().empty()) return console_.LastError();
+  if (!console_.FailureText().empty()) return console_.FailureText();
   if (!console_.LastText().empty()) return console_.LastText();
   return "drovik-update: the update failed";
 }
@@ -135,7 +168,6 @@ void CHeadlessUpdate::SetProgress(int percent) {
 
 void CHeadlessUpdate::ShowMessage(const wxString& text) {
   Touch();
-  if (text == kCompletedText) completed_ = true;
   console_.ShowMessage(text);
 }
 
@@ -152,6 +184,14 @@ void CHeadlessUpdate::EnableUpdate(bool enable) {
   Touch();
   console_.EnableUpdate(enable);
   if (enable && phase_ == Phase::kConnecting) deferred_.CallAfter([this] { PressUpdate(); });
+}
+
+void CHeadlessUpdate::OnUpdateFact(UpdateFact what, const UpdateFacts& facts) {
+  Touch();
+  if (ITraceSink* sink = trace_.Sink(); sink != nullptr) {
+    if (const std::string note = FactNote(what, facts); !note.empty()) sink->WriteNote(note);
+  }
+  console_.OnUpdateFact(what, facts);
 }
 
 }  // namespace Drovik::Cli

@@ -10,31 +10,44 @@
 #include <optional>
 #include <string>
 
+#include "cli/confirm_question.h"
 #include "cli/port_choice.h"
 #include "cli/stop_point.h"
 #include "cli/update_output.h"
-#include "image/bin_resource.h"
 #include "connection/drum_connection.h"
+#include "image/bin_resource.h"
 #include "trace/kept_trace.h"
 #include "update/port.h"
 #include "update/update_engine.h"
+#include "update/update_facts.h"
 
 namespace Drovik::Cli {
 
+// What the run may do before it writes the drum's flash.
+struct UpdateAsk {
+  bool force = false;  // update a drum that runs the image's version already
+  // Ask "Update? [y/N]" on out, the answer read from fd; null for no question.
+  std::ostream* out = nullptr;
+  int fd = 0;
+};
+
 // What the engine is given as the window: it passes everything on to the
 // output and notes what the run depends on.
-class CHeadlessUpdate final : public IProgress {
+class CHeadlessUpdate final : public IProgress, public IUpdateObserver {
  public:
   // The trace and the image must outlive the run.
-  CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace, const CBinResource& image);
+  CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace, const CBinResource& image,
+                  UpdateAsk ask = {});
   CHeadlessUpdate(const CHeadlessUpdate&) = delete;
   CHeadlessUpdate& operator=(const CHeadlessUpdate&) = delete;
 
   // Runs the update on the active loop until it succeeds, fails or is
-  // stopped: 0 when the drum runs the new OS, 1 with the reason in Failure(),
-  // or a signal's status with where it came in Stopped().
+  // stopped: 0 when the drum runs the new OS (or already ran it), 1 with the
+  // reason in Failure(), or a signal's status with where it came in
+  // Stopped(). How it ended is End().
   int Run(wxEventLoopBase& loop, const PortChoice& ports);
   const std::string& Failure() const { return failure_; }
+  RunEnd End() const { return end_; }
 
   struct Interruption {
     int signal;
@@ -57,14 +70,18 @@ class CHeadlessUpdate final : public IProgress {
   void SetVersionText(const wxString& text) override;
   void EnableUpdate(bool enable) override;
 
+  void OnUpdateFact(UpdateFact what, const UpdateFacts& facts) override;
+
  private:
-  enum class Phase { kConnecting, kUpdating, kOver };
+  enum class Phase { kConnecting, kAsking, kUpdating, kOver };
 
   bool Connect(const PortChoice& ports);
   void PressUpdate();
+  // The drum said yes, or was not asked.
+  void StartUpdate();
   void Watch();
   void Fail(const std::string& text);
-  void End(int status);
+  void End(RunEnd end, int status);
   // What went wrong, as the engine or the transfer last said it.
   std::string EngineError() const;
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
@@ -72,6 +89,8 @@ class CHeadlessUpdate final : public IProgress {
   CUpdateOutput& console_;
   CKeptTrace& trace_;
   const CBinResource& image_;
+  const UpdateAsk ask_;
+  CConfirmQuestion question_;
   // The engine goes before the port, and the port takes the stream with it.
   CPort port_;
   CUpdateEngine engine_;
@@ -80,8 +99,8 @@ class CHeadlessUpdate final : public IProgress {
   wxTimer watch_;
   wxEventLoopBase* loop_ = nullptr;
   Phase phase_ = Phase::kConnecting;
-  bool completed_ = false;  // "Update completed successfully." was shown
-  bool warned_ = false;     // what stopping mid-write does was said
+  RunEnd end_ = RunEnd::kFailed;
+  bool warned_ = false;  // what stopping mid-write does was said
   std::optional<Interruption> interruption_;
   int status_ = 1;
   std::string failure_;

@@ -5,8 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "cli/update_phase.h"
-
 namespace Drovik::Cli {
 namespace {
 
@@ -23,12 +21,15 @@ json SecondsLeft(const std::optional<double>& seconds) {
   return seconds ? json(static_cast<long long>(std::ceil(*seconds))) : json(nullptr);
 }
 
-json Event(const char* name, const UpdateSnapshot& snapshot) {
-  return {{"event", name},
-          {"phase", PhaseName(snapshot.phase)},
-          {"percent", snapshot.percent < 0 ? json(nullptr) : json(snapshot.percent)},
-          {"bytes_per_second", Rate(snapshot.bytesPerSecond)},
-          {"seconds_left", SecondsLeft(snapshot.secondsLeft)}};
+// To the millisecond: more would be noise.
+double Rounded(double seconds) {
+  return std::round(seconds * 1000) / 1000;
+}
+
+// {"version": "1.24", "build": 134}, or null.
+json Version(const std::optional<DrumVersion>& version) {
+  if (!version) return nullptr;
+  return {{"version", VersionNumber(version->version)}, {"build", version->build}};
 }
 
 // Every object is a line of its own, and a script reading it waits for no
@@ -44,38 +45,79 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// The fields every object has.
+json Event(const char* name, const UpdateSnapshot& now, double elapsed) {
+  return {{"event", name},
+          {"elapsed_s", Rounded(elapsed)},
+          {"phase", PhaseName(now.phase)},
+          {"percent", now.percent < 0 ? json(nullptr) : json(now.percent)},
+          {"bytes_done", now.bytesDone},
+          {"bytes_total", now.bytesTotal},
+          {"bytes_per_second", Rate(now.bytesPerSecond)},
+          {"seconds_left", SecondsLeft(now.secondsLeft)}};
+}
+
 }  // namespace
 
 void CJsonProgress::ShowVersion(const std::string& line, const std::string& version) {
-  json event = Event("version", Snapshot());
+  json event = Event("version", Snapshot(), Elapsed());
   event["text"] = line;
   event["version"] = version;
   Write(out_, event);
 }
 
 void CJsonProgress::ShowText(const std::string& text) {
-  json event = Event("status", Snapshot());
+  json event = Event("status", Snapshot(), Elapsed());
   event["text"] = text;
   Write(out_, event);
 }
 
-void CJsonProgress::ShowProgress() {
-  Write(out_, Event("progress", Snapshot()));
+// A line a percent, as the window's bar moves: the bytes alone would write
+// one a block.
+void CJsonProgress::ShowProgress(bool percent) {
+  if (percent) Write(out_, Event("progress", Snapshot(), Elapsed()));
 }
 
-void CJsonProgress::Result(int status, const std::string& failure) {
-  WriteResult(status == 0 ? "updated" : "failed", status, failure);
+void CJsonProgress::ShowPhase() {
+  json event = Event("phase", Snapshot(), Elapsed());
+  if (Facts().phase == UpdatePhase::kFailed) event["failure"] = FailureName(Facts().failure);
+  Write(out_, event);
 }
 
-void CJsonProgress::Interrupted(int status, const std::string& state) {
-  WriteResult("interrupted", status, state);
+void CJsonProgress::ShowDrum() {
+  json event = Event("drum", Snapshot(), Elapsed());
+  const DrumState& drum = *Facts().before;
+  event["drum"] = {
+      {"os_version", drum.os ? json(VersionNumber(drum.os->version)) : json(nullptr)},
+      {"os_build", drum.os ? json(drum.os->build) : json(nullptr)},
+      {"boot_version", drum.boot ? json(VersionNumber(drum.boot->version)) : json(nullptr)},
+      {"boot_build", drum.boot ? json(drum.boot->build) : json(nullptr)},
+      {"mode", drum.mode == 0 ? "normal" : "update"}};
+  Write(out_, event);
 }
 
-void CJsonProgress::WriteResult(const char* result, int status, const std::string& error) {
-  json event = Event("result", Snapshot());
-  event["result"] = result;
-  event["exit_status"] = status;
-  if (status != 0) event["error"] = Trimmed(error);
+void CJsonProgress::ShowPorts(const std::string& in, const std::string& out) {
+  json event = Event("ports", Snapshot(), Elapsed());
+  event["in_port"] = in;
+  event["out_port"] = out;
+  Write(out_, event);
+}
+
+void CJsonProgress::ShowEnd(const RunOutcome& outcome, const RunSummary& summary) {
+  const UpdateFacts& facts = summary.facts;
+  json event = Event("result", Snapshot(), Elapsed());
+  event["result"] = RunEndName(outcome.end);
+  event["exit_status"] = outcome.status;
+  const bool normal = facts.before && facts.before->mode == 0;
+  event["from_version"] = normal ? Version(facts.before->os) : json(nullptr);
+  event["to_version"] =
+      outcome.end == RunEnd::kUpToDate ? event["from_version"] : Version(facts.after);
+  event["bytes"] = facts.bytesDone;
+  event["seconds"] = Rounded(summary.seconds);
+  if (outcome.status != 0) event["error"] = Trimmed(outcome.error);
+  if (facts.failure != UpdateFailure::kNone) event["failure"] = FailureName(facts.failure);
+  if (!outcome.trace.empty()) event["trace"] = outcome.trace;
+  event["summary"] = SummaryLine(summary);
   Write(out_, event);
 }
 

@@ -1,10 +1,14 @@
 // The updater's output for scripts that update drums in a batch: one JSON
-// object a line, each with its "event" ("version", "status", "progress" or,
-// last, "result"), the phase, the percentage (null before there is one), the
-// rate in bytes a second and the seconds left (null when not known); a
-// status carries its text, the result "updated", "failed" or "interrupted",
-// the exit status and, unless updated, the error (for an interrupted run,
-// where the drum was left).
+// object a line. Every object has its "event" ("version", "ports", "drum",
+// "phase", "status", "progress" or, last, "result"), the seconds since the
+// start ("elapsed_s"), the phase, the percentage (null before there is one),
+// the bytes acknowledged and the image's total ("bytes_done",
+// "bytes_total"), the rate in bytes a second and the seconds left (null when
+// not known). A status carries its text; "ports" the ports opened; "drum"
+// the drum's versions and mode as read. The result carries "updated",
+// "up-to-date", "declined", "failed" or "interrupted", the exit status, the
+// versions before and after, the bytes and the seconds and, unless updated,
+// the error (for an interrupted run, where the drum was left).
 #pragma once
 
 #include <ostream>
@@ -18,14 +22,14 @@ class CJsonProgress final : public CUpdateOutput {
  public:
   explicit CJsonProgress(std::ostream& out) : out_(out) {}
 
-  void Result(int status, const std::string& failure) override;
-  void Interrupted(int status, const std::string& state) override;
-
  private:
   void ShowVersion(const std::string& line, const std::string& version) override;
   void ShowText(const std::string& text) override;
-  void ShowProgress() override;
-  void WriteResult(const char* result, int status, const std::string& error);
+  void ShowProgress(bool percent) override;
+  void ShowPhase() override;
+  void ShowDrum() override;
+  void ShowPorts(const std::string& in, const std::string& out) override;
+  void ShowEnd(const RunOutcome& outcome, const RunSummary& summary) override;
 
   std::ostream& out_;
 };

@@ -2,10 +2,19 @@
 
 namespace Drovik::Cli {
 
+void CUpdateOutput::SetClock(Now now) {
+  now_ = std::move(now);
+  start_ = now_();
+}
+
+double CUpdateOutput::Elapsed() const {
+  return std::chrono::duration<double>(now_() - start_).count();
+}
+
 void CUpdateOutput::SetProgress(int percent) {
   if (percent == Snapshot().percent) return;
-  tracker_.Percent(percent, now_());
-  ShowProgress();
+  tracker_.Percent(percent);
+  ShowProgress(true);
 }
 
 // The window shows it on a line of its own, apart from the status line.
@@ -17,9 +26,37 @@ void CUpdateOutput::SetVersionText(const wxString& text) {
 
 void CUpdateOutput::Text(const std::string& text) {
   lastText_ = text;
-  if (IsError(text)) lastError_ = text;
-  tracker_.Text(text, now_());
+  saidSinceFact_ = true;
   ShowText(text);
+}
+
+// The engine says why before it tells the failure: a text since the last
+// fact is the reason.
+void CUpdateOutput::OnUpdateFact(UpdateFact what, const UpdateFacts& facts) {
+  facts_ = facts;
+  tracker_.Fact(what, facts, now_());
+  if (what == UpdateFact::kPhase && facts.phase == UpdatePhase::kFailed && saidSinceFact_) {
+    failureText_ = lastText_;
+  }
+  saidSinceFact_ = false;
+  switch (what) {
+    case UpdateFact::kDrum: return ShowDrum();
+    case UpdateFact::kPhase: return ShowPhase();
+    case UpdateFact::kSent: return ShowProgress(false);
+    default: return;
+  }
+}
+
+void CUpdateOutput::End(const RunOutcome& outcome) {
+  RunSummary summary;
+  summary.end = outcome.end;
+  summary.facts = facts_;
+  summary.lastActive = Snapshot().lastActive;
+  summary.seconds = Elapsed();
+  summary.bytesPerSecond = tracker_.AverageRate(now_());
+  summary.signal = outcome.signal;
+  summary.trace = outcome.trace;
+  ShowEnd(outcome, summary);
 }
 
 }  // namespace Drovik::Cli

@@ -1,23 +1,34 @@
 // What drovik-update shows of an update, whatever the form: the engine
-// speaks to it as to the window, and it follows the phase and the figures
-// and remembers what was said last, for the form to show as it will.
+// speaks to it as to the window, in texts and a percentage, and tells it the
+// update's facts beside them; it follows the phase and the figures, and
+// remembers what was said, for the form to show as it will.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <utility>
 
-#include "cli/send_plan.h"
+#include "cli/run_summary.h"
 #include "cli/update_tracker.h"
 #include "update/progress.h"
+#include "update/update_facts.h"
 
 namespace Drovik::Cli {
 
-class CUpdateOutput : public IProgress {
+// How a run ended, for its last line or object.
+struct RunOutcome {
+  RunEnd end = RunEnd::kFailed;
+  int status = 1;      // the exit status
+  std::string error;   // why it failed, or where a stopped run left the drum
+  std::string signal;  // "SIGINT", when a signal stopped it
+  std::string trace;   // the kept trace; empty for none
+};
+
+class CUpdateOutput : public IProgress, public IUpdateObserver {
  public:
   using Now = std::function<ProgressClock::time_point()>;
 
-  CUpdateOutput() = default;
+  CUpdateOutput() : start_(now_()) {}
   CUpdateOutput(const CUpdateOutput&) = delete;
   CUpdateOutput& operator=(const CUpdateOutput&) = delete;
   virtual ~CUpdateOutput() = default;
@@ -30,45 +41,57 @@ class CUpdateOutput : public IProgress {
   // A button, which a console does not have.
   void EnableUpdate(bool) final {}
 
+  void OnUpdateFact(UpdateFact what, const UpdateFacts& facts) final;
+
   // Said in brackets after the version of the OS to install; empty for nothing.
   void SetVersionNote(std::string note) { versionNote_ = std::move(note); }
-  // The image being sent, whose bytes give the rate; without it there is none.
-  void SetPlan(CSendPlan plan) { tracker_.SetPlan(std::move(plan)); }
-  // Where the times come from; tests give their own.
-  void SetClock(Now now) { now_ = std::move(now); }
+  // Where the times come from; tests give their own. The run's time counts
+  // from here.
+  void SetClock(Now now);
 
+  // The ports the update talks to, once open.
+  void Ports(const std::string& in, const std::string& out) { ShowPorts(in, out); }
   // A line of the program's own, such as the drum it found.
   void Say(const std::string& line) { ShowText(line); }
   // A line the user must see whatever the form, such as what stopping now does.
   void Warn(const std::string& line) { ShowWarning(line); }
-  // The run is over, with its exit status and, when it failed, why.
-  virtual void Result(int status, const std::string& failure) = 0;
-  // A signal stopped the run: its exit status, and where the drum was left.
-  virtual void Interrupted(int status, const std::string& state) = 0;
+  // The run is over: its last line, or object.
+  void End(const RunOutcome& outcome);
+  // A question is asked next, at the start of a line of its own.
+  virtual void ClearLine() {}
 
   const std::string& LastText() const { return lastText_; }
-  // The last text that began with "ERROR: "; empty when there was none.
-  const std::string& LastError() const { return lastError_; }
+  // What the engine said as it failed; empty when it said nothing then.
+  const std::string& FailureText() const { return failureText_; }
+  const UpdateFacts& Facts() const { return facts_; }
+  const UpdateSnapshot& Snapshot() const { return tracker_.Snapshot(); }
 
  protected:
-  static bool IsError(const std::string& text) { return text.rfind("ERROR: ", 0) == 0; }
-
   // line: the whole line as a console shows it; version: the version alone.
   virtual void ShowVersion(const std::string& line, const std::string& version) = 0;
   virtual void ShowText(const std::string& text) = 0;
   virtual void ShowWarning(const std::string& line) { ShowText(line); }
-  virtual void ShowProgress() = 0;
+  // The percentage changed (percent), or only the bytes acknowledged.
+  virtual void ShowProgress(bool percent) = 0;
+  virtual void ShowPhase() {}
+  virtual void ShowDrum() {}
+  virtual void ShowPorts(const std::string&, const std::string&) {}
+  virtual void ShowEnd(const RunOutcome& outcome, const RunSummary& summary) = 0;
 
-  const UpdateSnapshot& Snapshot() const { return tracker_.Snapshot(); }
+  // Seconds since the run began.
+  double Elapsed() const;
 
  private:
   void Text(const std::string& text);
 
   Now now_ = &ProgressClock::now;
+  ProgressClock::time_point start_;
   CUpdateTracker tracker_;
+  UpdateFacts facts_;
   std::string versionNote_;
   std::string lastText_;
-  std::string lastError_;
+  std::string failureText_;
+  bool saidSinceFact_ = false;  // a text came after the last fact
 };
 
 }  // namespace Drovik::Cli

@@ -2,36 +2,45 @@
 
 namespace Drovik::Cli {
 
-void CUpdateTracker::Text(const std::string& text, ProgressClock::time_point now) {
-  const UpdatePhase next = PhaseAfter(snapshot_.phase, text);
-  if (next == snapshot_.phase) return;
-  if (snapshot_.phase == UpdatePhase::kSending) {
-    sent_ += now - sendingSince_;
+void CUpdateTracker::Fact(UpdateFact what, const UpdateFacts& facts,
+                          ProgressClock::time_point now) {
+  snapshot_.phase = facts.phase;
+  if (facts.phase != UpdatePhase::kFailed) snapshot_.lastActive = facts.phase;
+  snapshot_.bytesDone = facts.bytesDone;
+  snapshot_.bytesTotal = facts.bytesTotal;
+  const bool sending = facts.phase == UpdatePhase::kSending;
+  Sending(sending, now);
+  if (!sending) {
     // The figures describe the sending; after it they would only age.
     snapshot_.bytesPerSecond.reset();
     snapshot_.secondsLeft.reset();
+    return;
   }
-  if (next == UpdatePhase::kSending) sendingSince_ = now;
-  snapshot_.phase = next;
+  if (what != UpdateFact::kSent && what != UpdateFact::kPhase) return;
+  window_.Add(facts.bytesDone, now);
+  snapshot_.bytesPerSecond = window_.BytesPerSecond();
+  snapshot_.secondsLeft = window_.SecondsLeft(facts.bytesTotal);
 }
 
-// The blocks are all of one size but a section's last, so the share of the
-// bytes acknowledged is the share of the blocks.
-void CUpdateTracker::Percent(int percent, ProgressClock::time_point now) {
-  snapshot_.percent = percent;
-  if (snapshot_.phase != UpdatePhase::kSending || plan_.TotalBytes() == 0) return;
-  const double bytes = plan_.BytesAt(percent);
-  const double seconds = std::chrono::duration<double>(SendingTime(now)).count();
-  if (bytes <= 0 || seconds <= 0) return;
-  const double rate = bytes / seconds;
-  snapshot_.bytesPerSecond = rate;
-  const double total = static_cast<double>(plan_.TotalBytes());
-  if (bytes >= kTimeLeftAfter * total) snapshot_.secondsLeft = (total - bytes) / rate;
+// Time spent erasing a later section, or anywhere else, is no sending: the
+// window leaves the gap out, and so does the average.
+void CUpdateTracker::Sending(bool sending, ProgressClock::time_point now) {
+  if (sending == sending_) return;
+  sending_ = sending;
+  if (sending) {
+    sendingSince_ = now;
+  } else {
+    sent_ += now - sendingSince_;
+    window_.Pause();
+  }
 }
 
-ProgressClock::duration CUpdateTracker::SendingTime(ProgressClock::time_point now) const {
-  return sent_ + (snapshot_.phase == UpdatePhase::kSending ? now - sendingSince_
-                                                           : ProgressClock::duration{});
+std::optional<double> CUpdateTracker::AverageRate(ProgressClock::time_point now) const {
+  const double seconds = std::chrono::duration<double>(
+                             sent_ + (sending_ ? now - sendingSince_ : ProgressClock::duration{}))
+                             .count();
+  if (snapshot_.bytesDone == 0 || seconds <= 0) return std::nullopt;
+  return static_cast<double>(snapshot_.bytesDone) / seconds;
 }
 
 }  // namespace Drovik::Cli

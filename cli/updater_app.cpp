@@ -12,7 +12,7 @@
 #include "cli/console_progress.h"
 #include "cli/headless_update.h"
 #include "cli/json_progress.h"
-#include "cli/send_plan.h"
+#include "cli/terminal_width.h"
 #include "image/embedded_resources.h"
 #include "image/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
@@ -39,18 +39,31 @@ std::string StandInRefusal(bool allowed) {
          "=1 to write it all the same, or --simulate to update the built-in simulated drum.\n";
 }
 
-std::unique_ptr<CUpdateOutput> MakeOutput(OutputStyle style) {
-  if (style == OutputStyle::kJson) return std::make_unique<CJsonProgress>(std::cout);
-  return std::make_unique<CConsoleProgress>(std::cout, isatty(STDOUT_FILENO) != 0,
-                                            style == OutputStyle::kQuiet);
-}
-
 // An update that ends before it starts: why, on the error stream as ever,
 // and the end in the output's own form.
 int Stop(CUpdateOutput& output, int status, const std::string& why) {
   std::cerr << why << std::flush;
-  output.Result(status, why);
+  RunOutcome outcome;
+  outcome.status = status;
+  outcome.error = why;
+  output.End(outcome);
   return status;
+}
+
+// The question before writing is for a person at a terminal: a script, a
+// pipe or the simulated drum goes on without it. Beside JSON it goes to the
+// error stream, which leaves the objects whole.
+UpdateAsk MakeAsk(const CUpdateOptions& options) {
+  UpdateAsk ask;
+  ask.force = options.force;
+  const bool json = options.output == OutputStyle::kJson;
+  const int promptFd = json ? STDERR_FILENO : STDOUT_FILENO;
+  if (options.yes || options.simulate || isatty(STDIN_FILENO) == 0 || isatty(promptFd) == 0) {
+    return ask;
+  }
+  ask.out = json ? &std::cerr : &std::cout;
+  ask.fd = STDIN_FILENO;
+  return ask;
 }
 
 std::string FoundLine(const DrumPorts& found) {
@@ -103,8 +116,17 @@ int CUpdaterApp::Find() {
   return 0;
 }
 
+std::unique_ptr<CUpdateOutput> CUpdaterApp::MakeOutput() {
+  if (options_.output == OutputStyle::kJson) return std::make_unique<CJsonProgress>(std::cout);
+  auto console = std::make_unique<CConsoleProgress>(std::cout, isatty(STDOUT_FILENO) != 0,
+                                                    options_.output == OutputStyle::kQuiet,
+                                                    [] { return TerminalColumns(STDOUT_FILENO); });
+  console_ = console.get();
+  return console;
+}
+
 int CUpdaterApp::Update() {
-  const std::unique_ptr<CUpdateOutput> output = MakeOutput(options_.output);
+  const std::unique_ptr<CUpdateOutput> output = MakeOutput();
   if (const std::string refusal = StandInRefusal(options_.allowStandIn); !refusal.empty()) {
     return Stop(*output, 1, refusal);
   }
@@ -119,6 +141,9 @@ int CUpdaterApp::Update() {
   const auto watch = signals_ == nullptr ? nullptr : signals_->Watch([this, &loop](int signal) {
     OnStopSignal(signal, *loop);
   });
+  const auto resized = resize_ == nullptr || console_ == nullptr
+                           ? nullptr
+                           : resize_->Watch([this] { console_->Redraw(); });
 
   const std::vector<std::string> inputs = driver.InputNames(), outputs = driver.OutputNames();
   SavedPorts saved;
@@ -150,26 +175,29 @@ int CUpdaterApp::Update() {
   }
   trace.WriteHead(MakeTraceHead("drovik-update", image.GetData(), image.GetSize()));
 
-  output->SetPlan(CSendPlan(CImageHeader(image.GetData(), image.GetSize())));
   if (Firmware::IsStandInImage()) {
     output->SetVersionNote(std::string(Firmware::kStandInNote) + ", not the drum maker's OS");
   }
-  int status;
-  std::string failure;
+  RunOutcome outcome;
   std::optional<CHeadlessUpdate::Interruption> stopped;
   {
-    CHeadlessUpdate update(*output, trace, image);
+    CHeadlessUpdate update(*output, trace, image, MakeAsk(options_));
     update_ = &update;
-    status = update.Run(*loop, ports);
+    outcome.status = update.Run(*loop, ports);
     update_ = nullptr;
-    failure = update.Failure();
+    outcome.end = update.End();
+    outcome.error = update.Failure();
     stopped = update.Stopped();
   }
   // Said once the engine, the port and the stream are gone, so that the
   // trace ends with it.
   if (stopped) return Interrupted(*output, &trace, stopped->signal, stopped->point);
-  output->Result(status, failure);
-  if (status != 0) {
+  const int status = outcome.status;
+  if (outcome.end == RunEnd::kDeclined) outcome.error = "drovik-update: not updated, as answered";
+  outcome.trace = trace.KeptPath();
+  output->End(outcome);
+  if (status != 0 && outcome.end != RunEnd::kDeclined) {
+    const std::string& failure = outcome.error;
     std::cerr << failure << std::endl;
     if (const std::string kept = trace.KeptPath(); !kept.empty()) {
       std::cerr << "drovik-update: the trace of this update, for a bug report: " << kept
@@ -190,7 +218,13 @@ int CUpdaterApp::Interrupted(CUpdateOutput& output, CKeptTrace* trace, int signa
                              StopPoint point) {
   const int status = StopStatus(signal);
   const std::string line = StopLine(signal, point);
-  output.Interrupted(status, line);
+  RunOutcome outcome;
+  outcome.end = RunEnd::kInterrupted;
+  outcome.status = status;
+  outcome.error = line;
+  outcome.signal = SignalName(signal);
+  if (trace != nullptr) outcome.trace = trace->KeptPath();
+  output.End(outcome);
   std::cerr << line << std::endl;
   if (trace != nullptr && trace->Writer() != nullptr) {
     trace->Writer()->WriteNote(std::string("Interrupted by ") + SignalName(signal) + " " +

@@ -5,8 +5,10 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
+#include <memory>
 #include <optional>
 
+#include "cli/resize_signal.h"
 #include "cli/stop_point.h"
 #include "cli/stop_signals.h"
 #include "cli/update_options.h"
@@ -17,6 +19,7 @@
 
 namespace Drovik::Cli {
 
+class CConsoleProgress;
 class CHeadlessUpdate;
 class CUpdateOutput;
 
@@ -24,8 +27,9 @@ class CUpdateOutput;
 class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
  public:
   // signals: those that stop an update, taken while it runs; null for none.
-  CUpdaterApp(CUpdateOptions options, CStopSignals* signals)
-      : options_(std::move(options)), signals_(signals) {}
+  // resize: the terminal's change of size, for the bar; null for none.
+  CUpdaterApp(CUpdateOptions options, CStopSignals* signals, CResizeSignal* resize = nullptr)
+      : options_(std::move(options)), signals_(signals), resize_(resize) {}
 
   // The whole run, after the toolkit is initialised; returns the exit status.
   int Update();
@@ -35,6 +39,8 @@ class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
   void UpdateFailed() override;
 
  private:
+  // The output the options ask for; a console one is console_ too.
+  std::unique_ptr<CUpdateOutput> MakeOutput();
   // Every drum that answered, each as its pair of ports.
   static std::vector<DrumPorts> FindDrum(wxEventLoopBase& loop);
   // Before the update runs, a signal ends the loop at once.
@@ -45,6 +51,8 @@ class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
 
   CUpdateOptions options_;
   CStopSignals* signals_;
+  CResizeSignal* resize_;
+  CConsoleProgress* console_ = nullptr;  // the output, when it is a console
   CHeadlessUpdate* update_ = nullptr;
   int stopSignal_ = 0;  // taken before the update ran
 };

@@ -285,7 +285,6 @@ void CUpdateEngine::ModeKnown(const CRpyVersion& message) {
   if (osVersion_ != 0xFFFF || osBuild_ != 0xFFFF) drum.os = DrumVersion{osVersion_, osBuild_};
   if (bootKnown_) drum.boot = DrumVersion{bootVersion_, bootBuild_};
   drum.mode = message.mode;
-  report_.Drum(drum);
   progress_->EnableUpdate(true);
   if (message.mode == kModeUpdate) {
     progress_->SetStatus("The drum is waiting in update mode: press Update to finish the update.");
@@ -293,6 +292,7 @@ void CUpdateEngine::ModeKnown(const CRpyVersion& message) {
     progress_->SetStatus(
         wxString::Format("Your current OS is %s.", FormatVersion(osVersion_, osBuild_)));
   }
+  report_.Drum(drum);
 }
 
 bool CUpdateEngine::StartUpdate(const uint8_t* data, uint32_t size) {

@@ -1,5 +1,7 @@
 #include "update/update_facts.h"
 
+#include <cstdio>
+
 namespace Drovik {
 
 const char* PhaseName(UpdatePhase phase) {
@@ -31,6 +33,16 @@ const char* FailureName(UpdateFailure failure) {
     case UpdateFailure::kBrokenState: return "broken-state";
   }
   return "?";
+}
+
+std::string VersionNumber(uint16_t version) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%02u", version / 100u, version % 100u);
+  return text;
+}
+
+std::string VersionText(const DrumVersion& version) {
+  return "v" + VersionNumber(version.version) + " (build " + std::to_string(version.build) + ")";
 }
 
 void CUpdateReport::Image(DrumVersion version) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace Drovik {
 
@@ -50,6 +51,11 @@ struct DrumVersion {
   }
   bool operator!=(const DrumVersion& other) const { return !(*this == other); }
 };
+
+// "1.24": a version as the drum's texts show it, without its build.
+std::string VersionNumber(uint16_t version);
+// "v1.24 (build 134)".
+std::string VersionText(const DrumVersion& version);
 
 // What the drum said of itself on connecting. A version the drum did not
 // know is absent.

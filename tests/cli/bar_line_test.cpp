@@ -88,18 +88,19 @@ TEST(BarLine, WordsTheLineForTheWidth) {
     BarState state;
     std::string line;
   } cases[] = {
-      // The bar takes what the text leaves, within 10 and 50 cells.
+      // The bar keeps one length at a width, whatever the text after it
+      // says, within 10 and 50 cells.
       {120, sending42, "[" + Repeat('#', 21) + Repeat('.', 29) + "]" + kLine42},
-      {80, sending42, "[" + Repeat('#', 17) + Repeat('.', 25) + "]" + kLine42},
-      {60, sending42, "[" + Repeat('#', 9) + Repeat('.', 13) + "]" + kLine42},
-      {60, {"connecting", {}, {}, {}}, "[" + Repeat('.', 46) + "] connecting"},
-      {60, {"erasing", {}, 850.0, 12.0}, "[" + Repeat('.', 49) + "] erasing"},
-      {60, {"verifying", 100, {}, {}}, "[" + Repeat('#', 42) + "] 100% verifying"},
-      {60, {"sending", -5, {}, {}}, "[" + Repeat('.', 44) + "]   0% sending"},
-      {60, {"sending", 130, {}, {}}, "[" + Repeat('#', 44) + "] 100% sending"},
+      {80, sending42, "[" + Repeat('#', 15) + Repeat('.', 21) + "]" + kLine42},
+      {60, sending42, "[" + Repeat('#', 6) + Repeat('.', 10) + "]" + kLine42},
+      {60, {"connecting", {}, {}, {}}, "[" + Repeat('.', 16) + "]      connecting"},
+      {60, {"erasing", {}, 850.0, 12.0}, "[" + Repeat('.', 16) + "]      erasing"},
+      {60, {"verifying", 100, {}, {}}, "[" + Repeat('#', 16) + "] 100% verifying"},
+      {60, {"sending", -5, {}, {}}, "[" + Repeat('.', 16) + "]   0% sending"},
+      {60, {"sending", 130, {}, {}}, "[" + Repeat('#', 16) + "] 100% sending"},
       {60,
        {longPhase.c_str(), 50, {}, {}},
-       "[" + Repeat('#', 5) + Repeat('.', 5) + "]  50% " + Repeat('x', 41)},
+       "[" + Repeat('#', 8) + Repeat('.', 8) + "]  50% " + Repeat('x', 35)},
       // Narrower, no bar nor rate.
       {59, sending42, "sending  42%, 0:21 left"},
       {30, {"erasing", 7, {}, {}}, "erasing   7%"},

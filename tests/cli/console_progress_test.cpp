@@ -1,69 +1,150 @@
-// The updater's output: the window's texts one per line, and the progress.
+// The updater's output on a console: the window's texts one per line, the
+// bar on a terminal at its width, a log's lines with their times, and the
+// summary every run ends with.
 #include "cli/console_progress.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "cli/bar_line.h"
+#include "tests/cli/facts_feed.h"
 #include "tests/cli/fed_clock.h"
+#include "tests/cli/recorded_terminal.h"
 
 namespace Drovik::Cli {
 namespace {
 
+using Test::CFactsFeed;
 using Test::CFedClock;
+using Test::CRecordedTerminal;
+using Test::ShowAWholeUpdate;
 
-TEST(ConsoleProgress, PrintsTextsAndChangedProgressAsLinesOffATerminal) {
+RunOutcome Updated() {
+  RunOutcome outcome;
+  outcome.end = RunEnd::kUpdated;
+  outcome.status = 0;
+  return outcome;
+}
+
+const char kUpdatedLine[] =
+    "Updated the drum from v1.20 (build 96) to v1.24 (build 134) in 70.0 s: 100,000 bytes at "
+    "2.0 kB/s, verified.\n";
+
+// Off a terminal every line says when it came: the texts, each phase, every
+// tenth of the transfer with its figures, the ports; the summary closes it.
+TEST(ConsoleProgress, LogsTextsPhasesAndTenthsWithTheirTimesOffATerminal) {
   std::ostringstream out;
+  CFedClock clock;
   CConsoleProgress progress(out, false);
-  progress.SetVersionText("v1.24");
-  progress.SetStatus("Your current OS is v1.20.");
-  progress.ShowMessage("Freeing space...");
-  for (int percent : {0, 0, 5, 11, 11, 11, 99, 100, 100}) progress.SetProgress(percent);
-  progress.ShowMessage("Update completed successfully.");
-  progress.Finish();
-  EXPECT_EQ(out.str(),
-            "OS to install: v1.24\n"
-            "Your current OS is v1.20.\n"
-            "Freeing space...\n"
-            "progress 0%\n"
-            "progress 5%\n"
-            "progress 11%\n"
-            "progress 99%\n"
-            "progress 100%\n"
-            "Update completed successfully.\n");
+  progress.SetClock(clock.Reader());
+  ShowAWholeUpdate(progress, clock);
+  progress.End(Updated());
+  EXPECT_EQ(out.str(), std::string("[   0.0s] OS to install: v1.24\n"
+                                   "[   0.0s] Ports: in Drum In, out Drum Out\n"
+                                   "[   0.0s] Your current OS is v1.20.\n"
+                                   "[   1.0s] rebooting\n"
+                                   "[   1.0s] Rebooting to update mode...\n"
+                                   "[   5.0s] Freeing space...\n"
+                                   "[   5.0s] erasing\n"
+                                   "[   5.0s] erasing 0%\n"
+                                   "[  10.0s] Sending update...\n"
+                                   "[  10.0s] sending 5%\n"
+                                   "[  11.0s] sending 11% 2.0 kB/s\n"
+                                   "[  16.0s] sending 20% 2.0 kB/s, 0:44 left\n"
+                                   "[  22.0s] sending 31% 2.0 kB/s, 0:38 left\n"
+                                   "[  27.0s] sending 40% 2.0 kB/s, 0:33 left\n"
+                                   "[  33.0s] sending 51% 2.0 kB/s, 0:27 left\n"
+                                   "[  38.0s] sending 60% 2.0 kB/s, 0:22 left\n"
+                                   "[  44.0s] sending 71% 2.0 kB/s, 0:16 left\n"
+                                   "[  49.0s] sending 80% 2.0 kB/s, 0:11 left\n"
+                                   "[  55.0s] sending 91% 2.0 kB/s, 0:05 left\n"
+                                   "[  60.0s] sending 100% 2.0 kB/s, 0:00 left\n"
+                                   "[  60.0s] Restarting...\n"
+                                   "[  60.0s] restarting 100%\n"
+                                   "[  62.0s] Waiting for reboot to complete...\n"
+                                   "[  62.0s] verifying 100%\n"
+                                   "[  70.0s] Update completed successfully.\n"
+                                   "[  70.0s] done 100%\n") +
+                           kUpdatedLine);
 }
 
 // The bar shows from the first text on, with the phase after the percentage,
-// and clears what a longer line before it left.
+// and clears what a longer line before it left; the summary takes its place.
 TEST(ConsoleProgress, RedrawsABarOnATerminalAndKeepsTextsAboveIt) {
   std::ostringstream out;
-  CConsoleProgress progress(out, true);
+  CConsoleProgress progress(out, true, false, [] { return 80; });
+  CFactsFeed feed(progress);
   progress.ShowMessage("Freeing space...");
-  progress.SetProgress(0);
+  feed.Phase(UpdatePhase::kErasing);
   progress.SetProgress(50);
   progress.ShowMessage("Sending update...");
-  progress.SetProgress(100);
-  progress.Finish();
-  const std::string empty(40, '.'), half = std::string(20, '#') + std::string(20, '.');
+  RunOutcome failed;
+  failed.error = "ERROR: Timeout: No reply from drum. Please try again.";
+  progress.End(failed);
+  const std::string empty = "[" + std::string(36, '.') + "]",
+                    half = "[" + std::string(18, '#') + std::string(18, '.') + "]";
   EXPECT_EQ(out.str(),
             "Freeing space...\n"
-            "\r[" +
+            "\r" +
                 empty +
-                "]   0% erasing\033[K"
-                "\r[" +
+                "      connecting\033[K"
+                "\r" +
                 empty +
-                "]   0% erasing\033[K"
-                "\r[" +
+                "      erasing\033[K"
+                "\r" +
                 half +
-                "]  50% erasing\033[K"
+                "  50% erasing\033[K"
                 "\r\033[KSending update...\n"
-                "\r[" +
+                "\r" +
                 half +
-                "]  50% sending\033[K"
-                "\r[" +
-                std::string(40, '#') +
-                "] 100% sending\033[K"
-                "\n");
+                "  50% erasing\033[K"
+                "\r\033[KThe update failed while erasing after 0.0 s: 0 of 100,000 bytes acknowledged; the "
+            "drum has no working OS "
+                "until an update finishes: run drovik-update again.\n");
+}
+
+// However narrow or wide the terminal, a whole update leaves its texts and
+// one row for the bar, which the summary then takes.
+TEST(ConsoleProgress, FitsTheBarToTheTerminalSoThatNothingStaleIsLeft) {
+  for (int columns : {30, 60, 120}) {
+    SCOPED_TRACE(columns);
+    std::ostringstream out;
+    CFedClock clock;
+    CConsoleProgress progress(out, true, false, [columns] { return columns; });
+    progress.SetClock(clock.Reader());
+    ShowAWholeUpdate(progress, clock);
+    CRecordedTerminal during(columns);
+    during.Write(out.str());
+    // The last row is the bar as it stood at the end, and the only one.
+    const std::vector<std::string> rows = during.Rows();
+    ASSERT_FALSE(rows.empty());
+    const std::string& bar = rows.back();
+    EXPECT_NE(bar.find("100%"), std::string::npos) << bar;
+    EXPECT_LE(static_cast<int>(bar.size()), columns - 1);
+    EXPECT_EQ(bar.find('[') != std::string::npos, columns >= kBarFromColumns) << bar;
+    for (size_t row = 0; row + 1 < rows.size(); ++row) {
+      EXPECT_EQ(rows[row].find('%'), std::string::npos) << "a stale bar: " << rows[row];
+    }
+    progress.End(Updated());
+    CRecordedTerminal after(columns);
+    after.Write(out.str());
+    for (const std::string& row : after.Rows()) {
+      EXPECT_EQ(row.find('%'), std::string::npos) << "a stale bar: " << row;
+    }
+    EXPECT_EQ(after.Rows().size(), rows.size() - 1 + (sizeof kUpdatedLine - 2) / columns + 1);
+  }
+}
+
+TEST(ConsoleProgress, RedrawsTheBarAtTheNewWidth) {
+  std::ostringstream out;
+  int columns = 120;
+  CConsoleProgress progress(out, true, false, [&columns] { return columns; });
+  progress.ShowMessage("Sending update...");
+  out.str("");
+  columns = 40;
+  progress.Redraw();
+  EXPECT_EQ(out.str(), "\rconnecting\033[K");
 }
 
 TEST(ConsoleProgress, PutsTheVersionNoteInBracketsAfterTheVersion) {
@@ -73,114 +154,99 @@ TEST(ConsoleProgress, PutsTheVersionNoteInBracketsAfterTheVersion) {
   progress.SetVersionText("v1.24");
   progress.SetStatus("Your current OS is v1.20.");
   EXPECT_EQ(out.str(),
-            "OS to install: v1.24 (stand-in image for testing, not the drum maker's OS)\n"
-            "Your current OS is v1.20.\n");
+            "[   0.0s] OS to install: v1.24 (stand-in image for testing, not the drum maker's "
+            "OS)\n"
+            "[   0.0s] Your current OS is v1.20.\n");
 }
 
-TEST(ConsoleProgress, RemembersTheLastTextAndTheLastError) {
+// The reason for a failure is what the engine said as it failed, whatever
+// the words; texts after it do not replace it.
+TEST(ConsoleProgress, RemembersTheLastTextAndWhatWasSaidAtTheFailure) {
   std::ostringstream out;
   CConsoleProgress progress(out, false);
-  EXPECT_EQ(progress.LastError(), "");
+  CFactsFeed feed(progress);
   progress.ShowMessage("Sending update...");
+  feed.Phase(UpdatePhase::kSending);
   EXPECT_EQ(progress.LastText(), "Sending update...");
-  EXPECT_EQ(progress.LastError(), "");
-  progress.ShowMessage("ERROR: Timeout: No reply from drum. Please try again.");
+  EXPECT_EQ(progress.FailureText(), "");
+  progress.ShowMessage("The drum gave up.");
+  feed.Fail(UpdateFailure::kDrumRefused);
   progress.SetStatus("Connected, but unable to get OS version and build.");
   progress.SetVersionText("v1.24");
   EXPECT_EQ(progress.LastText(), "Connected, but unable to get OS version and build.");
-  EXPECT_EQ(progress.LastError(), "ERROR: Timeout: No reply from drum. Please try again.");
+  EXPECT_EQ(progress.FailureText(), "The drum gave up.");
 }
 
-// The image here is 100,000 bytes sent without erasing: a percent is 1,000
-// bytes. Sending starts at 10 s.
-TEST(ConsoleProgress, ShowsTheRateAndOnceFivePercentAreSentTheTimeLeft) {
-  std::ostringstream out;
-  CFedClock fed;
-  CConsoleProgress progress(out, true);
-  progress.SetClock(fed.Reader());
-  progress.SetPlan(CSendPlan({{false, 100000}}));
-  fed.Set(10);
-  progress.ShowMessage("Sending update...");
-  out.str("");
-  fed.Set(12);
-  progress.SetProgress(4);
-  fed.Set(12.5);
-  progress.SetProgress(5);
-  fed.Set(60);
-  progress.ShowMessage("Restarting...");
-  progress.Finish();
-  const std::string four = std::string(1, '#') + std::string(39, '.');
-  const std::string five = std::string(2, '#') + std::string(38, '.');
-  EXPECT_EQ(out.str(), "\r[" + four +
-                           "]   4% sending, 2.0 kB/s\033[K"
-                           "\r[" +
-                           five +
-                           "]   5% sending, 2.0 kB/s, 0:48 left\033[K"
-                           "\r\033[KRestarting...\n"
-                           "\r[" +
-                           five + "]   5% restarting\033[K\n");
-}
-
-void ShowAWholeUpdate(CConsoleProgress& progress, const std::string& error) {
-  progress.SetVersionText("v1.24");
-  progress.SetStatus("Your current OS is v1.20.");
-  progress.ShowMessage("Freeing space...");
-  for (int percent : {0, 5, 11, 99, 100}) progress.SetProgress(percent);
-  if (!error.empty()) {
-    progress.ShowMessage(error);
-    return;
-  }
-  progress.ShowMessage("Restarting...");
-  progress.ShowMessage("Update completed successfully.");
-  progress.SetProgress(100);
-}
-
-TEST(ConsoleProgress, QuietShowsOnlyTheFinalLineOfAnUpdateThatWorked) {
+// Quiet, an update shows its summary alone, whether it worked or not; the
+// reason for a failure goes to the error stream, from the caller.
+TEST(ConsoleProgress, QuietShowsOnlyTheSummary) {
   for (bool terminal : {false, true}) {
     SCOPED_TRACE(terminal ? "terminal" : "not a terminal");
+    {
+      std::ostringstream out;
+      CFedClock clock;
+      CConsoleProgress progress(out, terminal, true);
+      progress.SetClock(clock.Reader());
+      ShowAWholeUpdate(progress, clock);
+      progress.End(Updated());
+      EXPECT_EQ(out.str(), kUpdatedLine);
+    }
     std::ostringstream out;
+    CFedClock clock;
     CConsoleProgress progress(out, terminal, true);
-    ShowAWholeUpdate(progress, "");
-    progress.Result(0, "");
-    EXPECT_EQ(out.str(), "Update completed successfully.\n");
+    progress.SetClock(clock.Reader());
+    ShowAWholeUpdate(progress, clock, "ERROR: Timeout: No reply from drum. Please try again.");
+    RunOutcome failed;
+    failed.error = "ERROR: Timeout: No reply from drum. Please try again.";
+    failed.trace = "/state/update.trace";
+    progress.End(failed);
+    EXPECT_EQ(out.str(),
+              "The update failed (timeout) while sending after 40.0 s: 60,000 of 100,000 bytes "
+              "at 2.0 kB/s acknowledged; the drum has no working OS until an update finishes: "
+              "run drovik-update again. Trace: /state/update.trace\n");
   }
-}
-
-TEST(ConsoleProgress, QuietShowsTheErrorsOfAnUpdateThatFailed) {
-  std::ostringstream out;
-  CConsoleProgress progress(out, true, true);
-  ShowAWholeUpdate(progress, "ERROR: Timeout: No reply from drum. Please try again.");
-  progress.Say("Found the drum: in A, out B");
-  progress.Result(1, "ERROR: Timeout: No reply from drum. Please try again.");
-  EXPECT_EQ(out.str(), "ERROR: Timeout: No reply from drum. Please try again.\n");
-  EXPECT_EQ(progress.LastError(), "ERROR: Timeout: No reply from drum. Please try again.");
 }
 
 // The warning at a first Ctrl-C goes above the bar, and shows even when
-// quiet; a run stopped then ends the bar's line.
-TEST(ConsoleProgress, ShowsAWarningAboveTheBarAndEndsTheBarWhenInterrupted) {
-  const std::string half = std::string(20, '#') + std::string(20, '.');
-  const std::string bar = "\r[" + half + "]  50% sending\033[K";
+// quiet; a run stopped then ends with its summary in the bar's place.
+TEST(ConsoleProgress, ShowsAWarningAboveTheBarAndEndsWithTheStopWhenInterrupted) {
+  const std::string half = "[" + std::string(18, '#') + std::string(18, '.') + "]";
+  const std::string bar = "\r" + half + "  50% sending\033[K";
+  const std::string stopped =
+      "Stopped by SIGINT while sending after 0.0 s: 0 of 100,000 bytes acknowledged; the drum has "
+      "no working OS until an update finishes: run drovik-update again.\n";
   const struct {
     bool terminal;
     bool quiet;
     std::string output;
   } cases[] = {
       {true, false,
-       "Sending update...\n\r[" + std::string(40, '.') + "]   0% sending\033[K" + bar +
-           "\r\033[KStop?\n" + bar + "\n"},
-      {false, false, "Sending update...\nprogress 50%\nStop?\n"},
-      {true, true, "Stop?\n"},
+       "Sending update...\n\r[" + std::string(36, '.') + "]      connecting\033[K\r[" +
+           std::string(36, '.') + "]      sending\033[K" + bar + "\r\033[KStop?\n" + bar +
+           "\r\033[K" + stopped},
+      {false, false,
+       "[   0.0s] Sending update...\n[   0.0s] sending\n[   0.0s] sending 50%\n[   0.0s] "
+       "Stop?\n" +
+           stopped},
+      {true, true, "Stop?\n" + stopped},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.terminal ? "terminal" : "not a terminal") +
                  (c.quiet ? ", quiet" : ""));
     std::ostringstream out;
-    CConsoleProgress progress(out, c.terminal, c.quiet);
+    CFedClock clock;
+    CConsoleProgress progress(out, c.terminal, c.quiet, [] { return 80; });
+    progress.SetClock(clock.Reader());
+    CFactsFeed feed(progress);
     progress.ShowMessage("Sending update...");
+    feed.Phase(UpdatePhase::kSending);
     progress.SetProgress(50);
     progress.Warn("Stop?");
-    progress.Interrupted(130, "drovik-update: stopped by SIGINT mid-write");
+    RunOutcome interrupted;
+    interrupted.end = RunEnd::kInterrupted;
+    interrupted.status = 130;
+    interrupted.signal = "SIGINT";
+    progress.End(interrupted);
     EXPECT_EQ(out.str(), c.output);
   }
 }

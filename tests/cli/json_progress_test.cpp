@@ -6,12 +6,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/cli/facts_feed.h"
 #include "tests/cli/fed_clock.h"
 
 namespace Drovik::Cli {
 namespace {
 
+using Test::CFactsFeed;
 using Test::CFedClock;
+using Test::ShowAWholeUpdate;
 
 using nlohmann::json;
 
@@ -22,99 +25,127 @@ std::vector<json> Objects(const std::string& output) {
   return objects;
 }
 
-TEST(JsonProgress, WritesEveryTextAndPercentageAsAnObjectWithThePhaseAndTheFigures) {
-  std::ostringstream out;
-  CFedClock fed;
-  CJsonProgress progress(out);
-  progress.SetClock(fed.Reader());
-  progress.SetPlan(CSendPlan({{false, 100000}}));
-  progress.SetVersionNote("stand-in image for testing");
-  progress.SetVersionText("v1.24");
-  progress.Say("Found the drum: in A, out B");
-  fed.Set(10);
-  progress.ShowMessage("Sending update...");
-  fed.Set(12);
-  progress.SetProgress(4);
-  progress.SetProgress(4);
-  fed.Set(12.5);
-  progress.SetProgress(5);
-  progress.ShowMessage("Restarting...");
-  progress.ShowMessage("Update completed successfully.");
-  progress.SetProgress(100);
-  progress.Result(0, "");
+// Keys every object has, beside its own.
+const char* const kCommonKeys[] = {
+    "event",       "elapsed_s",        "phase",       "percent", "bytes_done",
+    "bytes_total", "bytes_per_second", "seconds_left"};
 
-  const std::vector<json> expected = {
-      {{"event", "version"},
-       {"phase", "connecting"},
-       {"percent", nullptr},
-       {"bytes_per_second", nullptr},
-       {"seconds_left", nullptr},
-       {"text", "OS to install: v1.24 (stand-in image for testing)"},
-       {"version", "v1.24"}},
-      {{"event", "status"},
-       {"phase", "connecting"},
-       {"percent", nullptr},
-       {"bytes_per_second", nullptr},
-       {"seconds_left", nullptr},
-       {"text", "Found the drum: in A, out B"}},
-      {{"event", "status"},
-       {"phase", "sending"},
-       {"percent", nullptr},
-       {"bytes_per_second", nullptr},
-       {"seconds_left", nullptr},
-       {"text", "Sending update..."}},
-      {{"event", "progress"},
-       {"phase", "sending"},
-       {"percent", 4},
-       {"bytes_per_second", 2000},
-       {"seconds_left", nullptr}},
-      {{"event", "progress"},
-       {"phase", "sending"},
-       {"percent", 5},
-       {"bytes_per_second", 2000},
-       {"seconds_left", 48}},
-      {{"event", "status"},
-       {"phase", "restarting"},
-       {"percent", 5},
-       {"bytes_per_second", nullptr},
-       {"seconds_left", nullptr},
-       {"text", "Restarting..."}},
-      {{"event", "status"},
-       {"phase", "done"},
-       {"percent", 5},
-       {"bytes_per_second", nullptr},
-       {"seconds_left", nullptr},
-       {"text", "Update completed successfully."}},
-      {{"event", "progress"},
-       {"phase", "done"},
-       {"percent", 100},
-       {"bytes_per_second", nullptr},
-       {"seconds_left", nullptr}},
-      {{"event", "result"},
-       {"phase", "done"},
-       {"percent", 100},
-       {"bytes_per_second", nullptr},
-       {"seconds_left", nullptr},
-       {"result", "updated"},
-       {"exit_status", 0}},
-  };
-  EXPECT_EQ(Objects(out.str()), expected) << out.str();
+// A whole update as a script reads it: the objects in order, each field as
+// the facts and texts had it then.
+TEST(JsonProgress, WritesEveryTextPhaseAndPercentageAsAnObjectWithTheFacts) {
+  std::ostringstream out;
+  CFedClock clock;
+  CJsonProgress progress(out);
+  progress.SetClock(clock.Reader());
+  progress.SetVersionNote("stand-in image for testing");
+  ShowAWholeUpdate(progress, clock);
+  RunOutcome updated;
+  updated.end = RunEnd::kUpdated;
+  updated.status = 0;
+  progress.End(updated);
+
+  const std::vector<json> objects = Objects(out.str());
+  for (const json& object : objects) {
+    for (const char* key : kCommonKeys) EXPECT_TRUE(object.contains(key)) << key << object;
+  }
+  std::vector<std::string> events;
+  for (const json& object : objects) events.push_back(object["event"]);
+  ASSERT_GE(objects.size(), 10u);
+  EXPECT_EQ(objects[0]["event"], "version");
+  EXPECT_EQ(objects[0]["text"], "OS to install: v1.24 (stand-in image for testing)");
+  EXPECT_EQ(objects[0]["version"], "v1.24");
+  EXPECT_EQ(objects[1], (json{{"event", "ports"},
+                              {"elapsed_s", 0.0},
+                              {"phase", "connecting"},
+                              {"percent", nullptr},
+                              {"bytes_done", 0},
+                              {"bytes_total", 0},
+                              {"bytes_per_second", nullptr},
+                              {"seconds_left", nullptr},
+                              {"in_port", "Drum In"},
+                              {"out_port", "Drum Out"}}));
+  EXPECT_EQ(objects[2]["event"], "drum");
+  EXPECT_EQ(objects[2]["drum"], (json{{"os_version", "1.20"},
+                                      {"os_build", 96},
+                                      {"boot_version", nullptr},
+                                      {"boot_build", nullptr},
+                                      {"mode", "normal"}}));
+  // A progress object a percent, with the bytes and, once known, the figures.
+  std::vector<json> progress50;
+  for (const json& object : objects) {
+    if (object["event"] == "progress" && object["percent"] == 64) progress50.push_back(object);
+  }
+  ASSERT_EQ(progress50.size(), 1u) << out.str();
+  EXPECT_EQ(progress50[0]["phase"], "sending");
+  EXPECT_EQ(progress50[0]["elapsed_s"], 40.0);
+  EXPECT_EQ(progress50[0]["bytes_done"], 60000);
+  EXPECT_EQ(progress50[0]["bytes_total"], 100000);
+  EXPECT_EQ(progress50[0]["bytes_per_second"], 2000);
+  EXPECT_EQ(progress50[0]["seconds_left"], 20);
+  std::vector<std::string> phases;
+  for (const json& object : objects) {
+    if (object["event"] == "phase") phases.push_back(object["phase"]);
+  }
+  EXPECT_EQ(phases, (std::vector<std::string>{"rebooting", "erasing", "sending", "restarting",
+                                              "verifying", "done"}));
+  const json& result = objects.back();
+  EXPECT_EQ(result["event"], "result");
+  EXPECT_EQ(result["result"], "updated");
+  EXPECT_EQ(result["exit_status"], 0);
+  EXPECT_EQ(result["from_version"], (json{{"version", "1.20"}, {"build", 96}}));
+  EXPECT_EQ(result["to_version"], (json{{"version", "1.24"}, {"build", 134}}));
+  EXPECT_EQ(result["bytes"], 100000);
+  EXPECT_EQ(result["seconds"], 70.0);
+  EXPECT_FALSE(result.contains("error"));
+  EXPECT_EQ(result["summary"],
+            "Updated the drum from v1.20 (build 96) to v1.24 (build 134) in 70.0 s: 100,000 "
+            "bytes at 2.0 kB/s, verified.");
 }
 
-TEST(JsonProgress, EndsAFailureWithItsErrorAndExitStatus) {
+TEST(JsonProgress, EndsAFailureWithItsErrorKindAndExitStatus) {
+  std::ostringstream out;
+  CFedClock clock;
+  CJsonProgress progress(out);
+  progress.SetClock(clock.Reader());
+  ShowAWholeUpdate(progress, clock, "ERROR: Timeout: No reply from drum. Please try again.");
+  RunOutcome failed;
+  failed.status = 1;
+  failed.error = "ERROR: Timeout: No reply from drum. Please try again.\n";
+  failed.trace = "/state/update.trace";
+  progress.End(failed);
+  const std::vector<json> objects = Objects(out.str());
+  const json& failedPhase = objects[objects.size() - 2];
+  EXPECT_EQ(failedPhase["event"], "phase");
+  EXPECT_EQ(failedPhase["phase"], "failed");
+  EXPECT_EQ(failedPhase["failure"], "timeout");
+  const json& result = objects.back();
+  EXPECT_EQ(result["result"], "failed");
+  EXPECT_EQ(result["exit_status"], 1);
+  EXPECT_EQ(result["error"], "ERROR: Timeout: No reply from drum. Please try again.");
+  EXPECT_EQ(result["failure"], "timeout");
+  EXPECT_EQ(result["from_version"], (json{{"version", "1.20"}, {"build", 96}}));
+  EXPECT_EQ(result["to_version"], nullptr);
+  EXPECT_EQ(result["bytes"], 60000);
+  EXPECT_EQ(result["trace"], "/state/update.trace");
+}
+
+// Before any fact, as when the ports are wrong: the result alone, with
+// nothing known.
+TEST(JsonProgress, EndsARunThatNeverReachedTheDrumWithNothingKnown) {
   std::ostringstream out;
   CJsonProgress progress(out);
-  progress.ShowMessage("ERROR: Lost contact with Device.");
-  progress.Result(2, "drovik-update: no MIDI input is named \"X\"\n\nMIDI inputs:\n  A\n");
+  RunOutcome failed;
+  failed.status = 2;
+  failed.error = "drovik-update: no MIDI input is named \"X\"\n\nMIDI inputs:\n  A\n";
+  progress.End(failed);
   const std::vector<json> objects = Objects(out.str());
-  ASSERT_EQ(objects.size(), 2u) << out.str();
-  EXPECT_EQ(objects[0]["text"], "ERROR: Lost contact with Device.");
-  EXPECT_EQ(objects[1]["event"], "result");
-  EXPECT_EQ(objects[1]["result"], "failed");
-  EXPECT_EQ(objects[1]["exit_status"], 2);
-  EXPECT_EQ(objects[1]["error"],
+  ASSERT_EQ(objects.size(), 1u) << out.str();
+  EXPECT_EQ(objects[0]["result"], "failed");
+  EXPECT_EQ(objects[0]["exit_status"], 2);
+  EXPECT_EQ(objects[0]["error"],
             "drovik-update: no MIDI input is named \"X\"\n\nMIDI inputs:\n  A");
-  EXPECT_EQ(progress.LastError(), "ERROR: Lost contact with Device.");
+  EXPECT_EQ(objects[0]["from_version"], nullptr);
+  EXPECT_EQ(objects[0]["bytes"], 0);
 }
 
 // The warning at a first Ctrl-C is a status; a stopped run's result says
@@ -122,18 +153,25 @@ TEST(JsonProgress, EndsAFailureWithItsErrorAndExitStatus) {
 TEST(JsonProgress, EndsAnInterruptedRunWithWhereTheDrumWasLeft) {
   std::ostringstream out;
   CJsonProgress progress(out);
+  CFactsFeed feed(progress);
   progress.ShowMessage("Sending update...");
+  feed.Phase(UpdatePhase::kSending);
   progress.Warn("Press Ctrl-C again to stop.");
-  progress.Interrupted(143, "drovik-update: stopped by SIGTERM mid-write\n");
+  RunOutcome interrupted;
+  interrupted.end = RunEnd::kInterrupted;
+  interrupted.status = 143;
+  interrupted.error = "drovik-update: stopped by SIGTERM mid-write\n";
+  interrupted.signal = "SIGTERM";
+  progress.End(interrupted);
   const std::vector<json> objects = Objects(out.str());
-  ASSERT_EQ(objects.size(), 3u) << out.str();
-  EXPECT_EQ(objects[1]["event"], "status");
-  EXPECT_EQ(objects[1]["text"], "Press Ctrl-C again to stop.");
-  EXPECT_EQ(objects[2]["event"], "result");
-  EXPECT_EQ(objects[2]["phase"], "sending");
-  EXPECT_EQ(objects[2]["result"], "interrupted");
-  EXPECT_EQ(objects[2]["exit_status"], 143);
-  EXPECT_EQ(objects[2]["error"], "drovik-update: stopped by SIGTERM mid-write");
+  ASSERT_EQ(objects.size(), 4u) << out.str();
+  EXPECT_EQ(objects[2]["event"], "status");
+  EXPECT_EQ(objects[2]["text"], "Press Ctrl-C again to stop.");
+  EXPECT_EQ(objects[3]["event"], "result");
+  EXPECT_EQ(objects[3]["phase"], "sending");
+  EXPECT_EQ(objects[3]["result"], "interrupted");
+  EXPECT_EQ(objects[3]["exit_status"], 143);
+  EXPECT_EQ(objects[3]["error"], "drovik-update: stopped by SIGTERM mid-write");
 }
 
 // A text that is not UTF-8 still makes a line that parses.

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
+
+#include "cli/console_progress.h"
+#include "cli/log_line.h"
+
 namespace Drovik::Cli {
 namespace {
 
@@ -42,48 +48,61 @@ TEST(ProgressText, SaysTheFiguresAsTheBarShowsThem) {
 
 TEST(ProgressText, FollowsThePercentageWithThePhaseAndTheFiguresThereAre) {
   const struct {
-    UpdateSnapshot snapshot;
+    UpdatePhase phase;
+    int percent;
+    std::optional<double> rate;
+    std::optional<double> left;
     const char* tail;
   } cases[] = {
-      {{UpdatePhase::kConnecting, -1, {}, {}}, "connecting"},
-      {{UpdatePhase::kRebooting, -1, {}, {}}, "rebooting"},
-      {{UpdatePhase::kErasing, 3, {}, {}}, "erasing"},
-      {{UpdatePhase::kSending, 12, {}, {}}, "sending"},
-      {{UpdatePhase::kSending, 12, 850.0, {}}, "sending, 850 B/s"},
-      {{UpdatePhase::kSending, 40, 2857.1, 295.2}, "sending, 2.9 kB/s, 4:56 left"},
-      {{UpdatePhase::kSending, 98, 1.26e6, 0.2}, "sending, 1.3 MB/s, 0:01 left"},
-      {{UpdatePhase::kRestarting, 100, {}, {}}, "restarting"},
-      {{UpdatePhase::kVerifying, 100, {}, {}}, "verifying"},
-      {{UpdatePhase::kDone, 100, {}, {}}, "done"},
+      {UpdatePhase::kConnecting, -1, {}, {}, "connecting"},
+      {UpdatePhase::kRebooting, -1, {}, {}, "rebooting"},
+      {UpdatePhase::kErasing, 3, {}, {}, "erasing"},
+      {UpdatePhase::kSending, 12, {}, {}, "sending"},
+      {UpdatePhase::kSending, 12, 850.0, {}, "sending, 850 B/s"},
+      {UpdatePhase::kSending, 40, 2857.1, 295.2, "sending, 2.9 kB/s, 4:56 left"},
+      {UpdatePhase::kSending, 98, 1.26e6, 0.2, "sending, 1.3 MB/s, 0:01 left"},
+      {UpdatePhase::kRestarting, 100, {}, {}, "restarting"},
+      {UpdatePhase::kVerifying, 100, {}, {}, "verifying"},
+      {UpdatePhase::kDone, 100, {}, {}, "done"},
+      {UpdatePhase::kFailed, 40, {}, {}, "failed"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ProgressTail(c.snapshot), c.tail);
+    UpdateSnapshot snapshot;
+    snapshot.phase = c.phase;
+    snapshot.percent = c.percent;
+    snapshot.bytesPerSecond = c.rate;
+    snapshot.secondsLeft = c.left;
+    EXPECT_EQ(ProgressTail(snapshot), c.tail);
   }
 }
 
-TEST(ProgressText, TakesThePhaseFromTheTextsThatOpenAStep) {
+// The texts that used to open a step move no phase any more: only the facts
+// do, so that a text changed or translated cannot stop the bar.
+TEST(ProgressText, LeavesThePhaseToTheFactsWhateverTheTexts) {
   const struct {
     UpdatePhase before;
     const char* text;
-    UpdatePhase after;
   } cases[] = {
-      {UpdatePhase::kConnecting, "Your current OS is v1.20.", UpdatePhase::kConnecting},
-      {UpdatePhase::kConnecting, "Rebooting to update mode...", UpdatePhase::kRebooting},
-      {UpdatePhase::kConnecting, "Freeing space...", UpdatePhase::kErasing},
-      {UpdatePhase::kRebooting, "Freeing space...", UpdatePhase::kErasing},
-      {UpdatePhase::kErasing, "Sending update...", UpdatePhase::kSending},
-      {UpdatePhase::kSending, "Freeing space...", UpdatePhase::kErasing},
-      {UpdatePhase::kSending, "Sending update...", UpdatePhase::kSending},
-      {UpdatePhase::kSending, "ERROR: Timeout: No reply from drum. Please try again.",
-       UpdatePhase::kSending},
-      {UpdatePhase::kSending, "Restarting...", UpdatePhase::kRestarting},
-      {UpdatePhase::kRestarting, "Waiting for reboot to complete...", UpdatePhase::kVerifying},
-      {UpdatePhase::kVerifying, "Waiting for reboot to complete...", UpdatePhase::kVerifying},
-      {UpdatePhase::kVerifying, "Update completed successfully.", UpdatePhase::kDone},
-      {UpdatePhase::kErasing, "sending update...", UpdatePhase::kErasing},
+      {UpdatePhase::kConnecting, "Your current OS is v1.20."},
+      {UpdatePhase::kConnecting, "Rebooting to update mode..."},
+      {UpdatePhase::kConnecting, "Freeing space..."},
+      {UpdatePhase::kRebooting, "Freeing space..."},
+      {UpdatePhase::kErasing, "Sending update..."},
+      {UpdatePhase::kSending, "Freeing space..."},
+      {UpdatePhase::kSending, "ERROR: Timeout: No reply from drum. Please try again."},
+      {UpdatePhase::kSending, "Restarting..."},
+      {UpdatePhase::kRestarting, "Waiting for reboot to complete..."},
+      {UpdatePhase::kVerifying, "Update completed successfully."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PhaseAfter(c.before, c.text), c.after) << c.text;
+    std::ostringstream out;
+    CConsoleProgress progress(out, false);
+    UpdateFacts facts;
+    facts.phase = c.before;
+    progress.OnUpdateFact(UpdateFact::kPhase, facts);
+    progress.ShowMessage(c.text);
+    progress.SetStatus(c.text);
+    EXPECT_EQ(LogProgress(progress.Snapshot()), PhaseName(c.before)) << c.text;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/bin_resource.h"
 #include "midi/driver/virtual_driver.h"
 #include "midi/midi_stream.h"
 #include "protocol/timing.h"
@@ -19,7 +20,6 @@
 #include "tests/support/frames.h"
 #include "tests/support/progress_recorder.h"
 #include "tests/support/scaled_timings.h"
-#include "image/bin_resource.h"
 #include "update/it_protocol.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "connection/drum_connection.h"
+#include "image/bin_resource.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/support/event_recorder.h"
@@ -17,8 +19,6 @@
 #include "tests/support/scaled_timings.h"
 #include "tests/support/test_app.h"
 #include "tests/update/update_fixture.h"
-#include "image/bin_resource.h"
-#include "connection/drum_connection.h"
 
 namespace Drovik::Test {
 namespace {
