@@ -72,8 +72,11 @@ void CConsoleProgress::Finish() {
 }
 
 // The bar's last state is said by the summary: the line is cleared for it.
-void CConsoleProgress::ShowEnd(const RunOutcome&, const RunSummary& summary) {
+// A run that failed before it opened the drum's ports has said why on the
+// error stream, and has nothing to sum up.
+void CConsoleProgress::ShowEnd(const RunOutcome& outcome, const RunSummary& summary) {
   Finish();
+  if (outcome.end == RunEnd::kFailed && !PortsOpen()) return;
   out_ << SummaryLine(summary) << std::endl;
 }
 

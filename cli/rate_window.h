@@ -18,7 +18,7 @@ class CRateWindow {
 
   // The sending time the rate needs before it is worth saying: less, and one
   // block's round trip is the whole figure.
-  static constexpr std::chrono::milliseconds kLeastSpan{500};
+  static constexpr std::chrono::milliseconds kLeastSpan{200};
   // The share of the total, in percent, acknowledged before the time left
   // is worth saying: earlier, a start's hiccup weighs too much in it.
   static constexpr uint64_t kTimeLeftAfterPercent = 5;

@@ -50,7 +50,10 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
   void SetClock(Now now);
 
   // The ports the update talks to, once open.
-  void Ports(const std::string& in, const std::string& out) { ShowPorts(in, out); }
+  void Ports(const std::string& in, const std::string& out) {
+    portsOpen_ = true;
+    ShowPorts(in, out);
+  }
   // A line of the program's own, such as the drum it found.
   void Say(const std::string& line) { ShowText(line); }
   // A line the user must see whatever the form, such as what stopping now does.
@@ -78,6 +81,8 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
   virtual void ShowPorts(const std::string&, const std::string&) {}
   virtual void ShowEnd(const RunOutcome& outcome, const RunSummary& summary) = 0;
 
+  // The ports were opened: the run got as far as the drum's link.
+  bool PortsOpen() const { return portsOpen_; }
   // Seconds since the run began.
   double Elapsed() const;
 
@@ -92,6 +97,7 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
   std::string lastText_;
   std::string failureText_;
   bool saidSinceFact_ = false;  // a text came after the last fact
+  bool portsOpen_ = false;
 };
 
 }  // namespace Drovik::Cli

@@ -221,7 +221,7 @@ TEST(RateWindow, SaysTheRateOfTheLastSecondsOfSendingAndTheTimeLeftAtIt) {
   } cases[] = {
       {"nothing yet", {}, 100000, {}, {}},
       {"one sample", {{1, 4000}}, 100000, {}, {}},
-      {"too early", {{0, 0}, {0.25, 1000}, {0.45, 1800}}, 100000, {}, {}},
+      {"too early", {{0, 0}, {0.1, 400}, {0.18, 720}}, 100000, {}, {}},
       {"steady", Steady(0, 2, 0, 4000), 100000, 4000, 23},
       {"steady, in the window only",
        Then(Steady(0, 10, 0, 1000), Steady(10.5, 15, 10000 + 2000, 4000)), 100000, 4000, 17.5},

@@ -70,7 +70,8 @@ TEST(ConsoleProgress, LogsTextsPhasesAndTenthsWithTheirTimesOffATerminal) {
 }
 
 // The bar shows from the first text on, with the phase after the percentage,
-// and clears what a longer line before it left; the summary takes its place.
+// and clears what a longer line before it left. A run that failed before its
+// ports were open has nothing to sum up: the bar goes without a summary.
 TEST(ConsoleProgress, RedrawsABarOnATerminalAndKeepsTextsAboveIt) {
   std::ostringstream out;
   CConsoleProgress progress(out, true, false, [] { return 80; });
@@ -99,9 +100,7 @@ TEST(ConsoleProgress, RedrawsABarOnATerminalAndKeepsTextsAboveIt) {
                 "\r" +
                 half +
                 "  50% erasing\033[K"
-                "\r\033[KThe update failed while erasing after 0.0 s: 0 of 100,000 bytes acknowledged; the "
-            "drum has no working OS "
-                "until an update finishes: run drovik-update again.\n");
+                "\r\033[K");
 }
 
 // However narrow or wide the terminal, a whole update leaves its texts and

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "image/embedded_resources.h"
 #include "tests/cli/updater_process.h"
@@ -31,22 +32,59 @@ const std::vector<std::string> kUpdateTexts = {
     "Update completed successfully.",
 };
 
-// The output's lines that are not progress.
+// A log's line taken apart: "[  12.3s] sending 40% 17.1 kB/s, 0:21 left" is
+// at 12.3 s, the phase "sending" at 40 %; a line without a time is none of
+// the log's own (the summary).
+struct LogEntry {
+  double seconds = -1;
+  std::string text;
+  std::string phase;  // for a phase or progress line
+  int percent = -1;
+};
+
+const char* const kPhaseNames[] = {"connecting", "rebooting", "erasing", "sending",
+                                   "restarting", "verifying", "done",    "failed"};
+
+std::vector<LogEntry> Log(const std::string& output) {
+  std::vector<LogEntry> entries;
+  for (const auto& line : Lines(output)) {
+    LogEntry entry;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "[%lfs] %n", &entry.seconds, &used) != 1 || used == 0) {
+      entry.seconds = -1;
+      entry.text = line;
+      entries.push_back(entry);
+      continue;
+    }
+    entry.text = line.substr(static_cast<size_t>(used));
+    for (const char* phase : kPhaseNames) {
+      const std::string name = phase;
+      if (entry.text == name || entry.text.rfind(name + " ", 0) == 0) {
+        entry.phase = name;
+        std::sscanf(entry.text.c_str() + name.size(), " %d%%", &entry.percent);
+      }
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// The log's texts: neither a phase nor the ports nor the summary.
 std::vector<std::string> Texts(const std::string& output) {
   std::vector<std::string> texts;
-  for (const auto& line : Lines(output)) {
-    if (line.rfind("progress ", 0) != 0) texts.push_back(line);
+  for (const LogEntry& entry : Log(output)) {
+    if (entry.seconds >= 0 && entry.phase.empty() && entry.text.rfind("Ports: ", 0) != 0) {
+      texts.push_back(entry.text);
+    }
   }
   return texts;
 }
 
-std::vector<int> Percentages(const std::string& output) {
-  std::vector<int> values;
-  for (const auto& line : Lines(output)) {
-    int percent = 0;
-    if (std::sscanf(line.c_str(), "progress %d%%", &percent) == 1) values.push_back(percent);
-  }
-  return values;
+// The output without the log's times, as the lines read.
+std::string Untimed(const std::string& output) {
+  std::string text;
+  for (const LogEntry& entry : Log(output)) text += entry.text + "\n";
+  return text;
 }
 
 size_t CountEnding(const std::vector<std::string>& lines, const std::string& direction,
@@ -77,15 +115,38 @@ TEST(DrovikUpdate, UpdatesTheSimulatedDrum) {
   EXPECT_EQ(update.Errors(), TimeScaleNotice("20"));
   EXPECT_EQ(Texts(update.Output()), kUpdateTexts) << update.Output();
 
-  const std::vector<int> percentages = Percentages(update.Output());
-  ASSERT_FALSE(percentages.empty());
-  EXPECT_EQ(percentages.front(), 0);
-  EXPECT_EQ(percentages.back(), 100);
-  EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
-  EXPECT_EQ(std::adjacent_find(percentages.begin(), percentages.end()), percentages.end())
-      << "a value printed twice in a row";
-  EXPECT_NE(std::find(percentages.begin(), percentages.end(), 11), percentages.end());
-  EXPECT_NE(std::find(percentages.begin(), percentages.end(), 99), percentages.end());
+  // The log, field by field: times that never go back, the ports, a line a
+  // phase and one a tenth of the transfer, and the summary last.
+  const std::vector<LogEntry> log = Log(update.Output());
+  ASSERT_GE(log.size(), 2u);
+  double seconds = 0;
+  std::vector<std::string> phases;
+  int percent = 0;
+  std::set<int> tenths;
+  for (size_t i = 0; i + 1 < log.size(); ++i) {
+    const LogEntry& entry = log[i];
+    ASSERT_GE(entry.seconds, seconds) << entry.text;
+    seconds = entry.seconds;
+    if (!entry.phase.empty() && (phases.empty() || phases.back() != entry.phase)) {
+      phases.push_back(entry.phase);
+    }
+    if ((entry.phase == "erasing" || entry.phase == "sending") && entry.percent >= 0) {
+      EXPECT_GE(entry.percent, percent) << entry.text;
+      percent = entry.percent;
+      tenths.insert(entry.percent / 10);
+    }
+  }
+  EXPECT_EQ(tenths.size(), 11u) << "a line for every tenth of the transfer, 0 % to 100 %";
+  EXPECT_EQ(phases, (std::vector<std::string>{"rebooting", "erasing", "sending", "restarting",
+                                              "verifying", "done"}));
+  EXPECT_EQ(log[1].text, "Ports: in Vantor Drovik Simulator, out Vantor Drovik Simulator");
+  const std::string summary = log.back().text;
+  EXPECT_LT(log.back().seconds, 0) << "the summary has no time of its own";
+  EXPECT_EQ(summary.rfind("Updated the drum from v1.20 (build 101) to v1.24 (build 134) in ", 0),
+            0u)
+      << summary;
+  EXPECT_NE(summary.find(" s: 652,250 bytes at "), std::string::npos) << summary;
+  EXPECT_EQ(summary.substr(summary.size() - 13), "/s, verified.") << summary;
 
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[0].find(" > F0 33 7F 1A 07 00 06 00 62 F7  Ctrl CQryVersionSpec"),
@@ -160,7 +221,15 @@ TEST(DrovikUpdate, KeepsTheTraceOfEveryUpdateForSupport) {
   EXPECT_EQ(lines[2].rfind("# MIDI system: sim; RtMidi ", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3], "# MIDI inputs: Vantor Drovik Simulator");
   EXPECT_EQ(CountEnding(lines, ">", "  IT CReqXfrData"), 6590u);
-  EXPECT_NE(lines.back().find("engine state 0 Idle"), std::string::npos) << lines.back();
+  // The facts are noted beside the frames and the states, the last of them
+  // the update done.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# phase sending"), lines.end());
+  EXPECT_NE(lines.back().find("# phase done"), std::string::npos) << lines.back();
+  const auto idle = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) {
+    return line.find(" = ") != std::string::npos;
+  });
+  ASSERT_NE(idle, lines.rend());
+  EXPECT_NE(idle->find("engine state 0 Idle"), std::string::npos) << *idle;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     EXPECT_EQ(entry.path().filename().string().rfind("running-", 0), std::string::npos)
         << "kept under its last name only: " << entry.path();
@@ -184,13 +253,14 @@ TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
        {"DROVIK_TIME_SCALE=fast"},
        2,
        "",
-       "drovik-update: DROVIK_TIME_SCALE must be a positive number, not \"fast\"\n\nUsage: "},
+       "drovik-update: DROVIK_TIME_SCALE must be a positive number, not \"fast\"\nTry "
+       "'drovik-update --help'.\n"},
       {"bad option",
        {"--in", "Drum", "--bogus"},
        {},
        2,
        "",
-       "drovik-update: unknown option: --bogus\n\nUsage: drovik-update"},
+       "drovik-update: unknown option: --bogus\nTry 'drovik-update --help'.\n"},
       {"unknown port",
        {"--in", "No Such Drum", "--out", "Vantor Drovik Simulator"},
        {"DROVIK_MIDI_API=sim"},
@@ -224,20 +294,21 @@ TEST(DrovikUpdate, EndsWithTheRightStatusAndText) {
        {},
        2,
        "",
-       "drovik-update: --quiet and --json exclude each other; give one\n\nUsage: "},
+       "drovik-update: --quiet and --json cannot go together\nTry 'drovik-update --help'.\n"},
       {"yes to a stand-in not understood",
        {"--simulate"},
        {"DROVIK_ALLOW_STAND_IN=yes"},
        2,
        "",
-       "drovik-update: DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"yes\"\n\nUsage: "},
+       "drovik-update: DROVIK_ALLOW_STAND_IN must be 1 or 0, not \"yes\"\nTry "
+       "'drovik-update --help'.\n"},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.what);
     CUpdaterProcess update(c.args, c.environment);
     ASSERT_TRUE(update.Started());
     EXPECT_EQ(update.Wait(60), c.status);
-    EXPECT_EQ(update.Output().substr(0, c.output.size()), c.output) << update.Output();
+    EXPECT_EQ(Untimed(update.Output()).substr(0, c.output.size()), c.output) << update.Output();
     EXPECT_EQ(update.Errors().substr(0, c.errors.size()), c.errors) << update.Errors();
     if (c.output.empty()) {
       EXPECT_EQ(update.Output(), "");
@@ -254,7 +325,11 @@ TEST(DrovikUpdate, QuietSaysOnlyTheFinalLine) {
   CUpdaterProcess update({"--simulate", "--quiet"}, {"DROVIK_TIME_SCALE=20"});
   ASSERT_TRUE(update.Started());
   ASSERT_EQ(update.Wait(100), 0) << update.Output() << update.Errors();
-  EXPECT_EQ(update.Output(), "Update completed successfully.\n");
+  EXPECT_EQ(
+      update.Output().rfind("Updated the drum from v1.20 (build 101) to v1.24 (build 134) in ", 0),
+      0u)
+      << update.Output();
+  EXPECT_EQ(Lines(update.Output()).size(), 1u) << update.Output();
   EXPECT_EQ(update.Errors(), TimeScaleNotice("20"));
 }
 
@@ -315,6 +390,31 @@ TEST(DrovikUpdate, JsonWritesAnObjectALineAndEndsWithTheResult) {
   EXPECT_EQ(last.value("result", ""), "updated");
   EXPECT_EQ(last.value("exit_status", -1), 0);
   EXPECT_FALSE(last.contains("error"));
+  // The facts behind the figures, as a batch reads them.
+  for (const nlohmann::json& object : objects) {
+    EXPECT_TRUE(object["elapsed_s"].is_number()) << object;
+    EXPECT_TRUE(object["bytes_done"].is_number()) << object;
+    EXPECT_TRUE(object["bytes_total"].is_number()) << object;
+  }
+  const auto find = [&objects](const std::string& event) {
+    return std::find_if(objects.begin(), objects.end(),
+                        [&](const nlohmann::json& o) { return o.value("event", "") == event; });
+  };
+  ASSERT_NE(find("ports"), objects.end());
+  EXPECT_EQ((*find("ports"))["in_port"], "Vantor Drovik Simulator");
+  EXPECT_EQ((*find("ports"))["out_port"], "Vantor Drovik Simulator");
+  ASSERT_NE(find("drum"), objects.end());
+  EXPECT_EQ((*find("drum"))["drum"], (nlohmann::json{{"os_version", "1.20"},
+                                                     {"os_build", 101},
+                                                     {"boot_version", "1.05"},
+                                                     {"boot_build", 12},
+                                                     {"mode", "normal"}}));
+  EXPECT_EQ(last["from_version"], (nlohmann::json{{"version", "1.20"}, {"build", 101}}));
+  EXPECT_EQ(last["to_version"], (nlohmann::json{{"version", "1.24"}, {"build", 134}}));
+  EXPECT_EQ(last["bytes"], 652250);
+  EXPECT_EQ(last["bytes_total"], 652250);
+  EXPECT_TRUE(last["seconds"].is_number());
+  EXPECT_GE(last.value("seconds", -1.0), last.value("elapsed_s", 0.0) - 0.001);
 }
 
 // An update that cannot start ends with a result too, and standard error
