@@ -74,8 +74,8 @@ class CConfirmQuestion::CReader final : public wxEventLoopSourceHandler,
   // reads would keep the loop from ever waiting, or ending.
   static void Retire(const std::shared_ptr<CReader>& reader) {
     reader->onAnswer_ = nullptr;
-    if (wxTheApp != nullptr) {
-      wxTheApp->CallAfter([reader] { reader->Unwatch(); });
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) {
+      app->CallAfter([reader] { reader->Unwatch(); });
     } else {
       reader->Unwatch();
     }
@@ -139,12 +139,14 @@ void CConfirmQuestion::Ask(std::ostream& out, int fd, OnAnswer onAnswer) {
   reader_ = std::make_shared<CReader>(out, fd, std::move(onAnswer));
   if (reader_->Watch()) return;
   // Answered as a watched fd is, from the loop, so that the caller never
-  // hears the answer before Ask returns.
-  if (wxTheApp == nullptr) {
+  // hears the answer before Ask returns. The console application's, since
+  // the program has no window's.
+  wxAppConsole* const app = wxAppConsole::GetInstance();
+  if (app == nullptr) {
     reader_->ReadNow();
     return;
   }
-  wxTheApp->CallAfter([reader = reader_] { reader->ReadNow(); });
+  app->CallAfter([reader = reader_] { reader->ReadNow(); });
 }
 
 void CConfirmQuestion::Cancel() {

@@ -48,7 +48,7 @@ class CPipe {
   ~CPipe() {
     // A question lets go of the fd once the loop's pass is over; before the
     // fd closes, so that a number used again is not taken off the loop.
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     for (int end : ends_) {
       if (end >= 0) close(end);
     }
@@ -182,7 +182,7 @@ TEST(ConfirmQuestion, ReadsAFileAtOnce) {
       ASSERT_TRUE(PumpUntil([&] { return !answers.empty(); }));
       PumpFor(20ms);
     }
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     std::fclose(file);
     EXPECT_EQ(answers, std::vector<bool>{c.yes});
     EXPECT_EQ(out.str(), c.out);
@@ -192,8 +192,10 @@ TEST(ConfirmQuestion, ReadsAFileAtOnce) {
 // The question waits on the loop, not in a read: a Ctrl-C while it is open
 // reaches the program, which ends the question; an answer after that is not
 // heard, and stays unread. An answer in the same pass of the loop as the
-// signal is heard or not, as the loop takes them, but never half-read, and
-// the question's end while the loop holds the answer's event harms nothing.
+// signal is heard or not, as the loop takes them, but never half-read. Typed
+// before the signal, the loop mostly hands it on after the signal, in the
+// same pass: the question has ended while the loop still holds the answer's
+// event, which must harm nothing.
 TEST(ConfirmQuestion, ASignalIsHeardWhileTheQuestionWaits) {
   CStopSignals signals;
   for (const bool answeredInTheSamePass : {false, true}) {
@@ -209,8 +211,8 @@ TEST(ConfirmQuestion, ASignalIsHeardWhileTheQuestionWaits) {
       question.Cancel();
     });
     PumpFor(20ms);
-    kill(getpid(), SIGINT);
     if (answeredInTheSamePass) input.Write("y\n");
+    kill(getpid(), SIGINT);
     ASSERT_TRUE(PumpUntil([&] { return heard != 0; }));
     EXPECT_EQ(heard, SIGINT);
     if (!answeredInTheSamePass) input.Write("y\n");
