@@ -32,10 +32,13 @@ TEST_F(DrovikUpdateOnJack, UpdatesTheDrumWithTheRealTimings) {
   EXPECT_EQ(update->Errors(), "");
   const std::string output = update->Output();
   size_t at = 0;
+  // The log, each line after its time; the rate and the time left while
+  // sending; the summary last.
   for (const char* text :
-       {"Your current OS is v1.20.\n", "Rebooting to update mode...\n", "Freeing space...\n",
-        "progress 11%\n", "Sending update...\n", "progress 99%\n", "Restarting...\n",
-        "Waiting for reboot to complete...\n", "Update completed successfully.\n"}) {
+       {"] Ports: in ", "] Your current OS is v1.20.\n", "] Rebooting to update mode...\n",
+        "] Freeing space...\n", "] Sending update...\n", " kB/s, ", " left\n", "] Restarting...\n",
+        "] Waiting for reboot to complete...\n", "] Update completed successfully.\n",
+        "Updated the drum from v1.20 (build 101) to v1.24 (build 134) in "}) {
     at = output.find(text, at);
     ASSERT_NE(at, std::string::npos) << text << " in order in\n" << output;
   }
@@ -63,7 +66,14 @@ TEST_F(DrovikUpdateOnJack, ReportsTheTimeOutWhenTheDrumNeverTellsItsVersion) {
   auto update = StartUpdate({"DROVIK_TIME_SCALE=100"});
   EXPECT_EQ(update->Wait(60), 1) << update->Output();
   EXPECT_EQ(update->Errors(), TimeScaleNotice("100") + kTimeoutText + "\n");
-  EXPECT_EQ(update->Output(), OsToInstallLine() + "\n" + kTimeoutText + "\n");
+  const std::string output = update->Output();
+  size_t at = 0;
+  for (const std::string& text :
+       {"] " + OsToInstallLine() + "\n", std::string("] ") + kTimeoutText + "\n",
+        std::string("The update failed (timeout) while connecting after ")}) {
+    at = output.find(text, at);
+    ASSERT_NE(at, std::string::npos) << text << " in order in\n" << output;
+  }
 }
 
 // A display that never answers is left behind once its own time-out has
@@ -119,7 +129,8 @@ TEST_F(DrovikUpdateOnJack, FindsTheDrumAmongOtherPortsAndUpdatesIt) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--reboot-ms", "10", "--image", DROVIK_SUPPLIED_IMAGE}));
   auto update = StartUpdateFinding({"DROVIK_TIME_SCALE=20"}, DROVIK_SUPPLIED_UPDATE_PATH);
   ASSERT_EQ(update->Wait(240), 0) << update->Output() << update->Errors() << TraceTail();
-  EXPECT_EQ(update->Output().rfind("Found the drum: in " + in_ + ", out " + out_ + "\n", 0), 0u)
+  EXPECT_NE(update->Output().find("] Found the drum: in " + in_ + ", out " + out_ + "\n"),
+            std::string::npos)
       << update->Output();
   EXPECT_NE(update->Output().find("Update completed successfully."), std::string::npos);
   EXPECT_EQ(drum_->Stop(), 0);

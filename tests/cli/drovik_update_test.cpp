@@ -221,10 +221,10 @@ TEST(DrovikUpdate, KeepsTheTraceOfEveryUpdateForSupport) {
   EXPECT_EQ(lines[2].rfind("# MIDI system: sim; RtMidi ", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3], "# MIDI inputs: Vantor Drovik Simulator");
   EXPECT_EQ(CountEnding(lines, ">", "  IT CReqXfrData"), 6590u);
-  // The facts are noted beside the frames and the states, the last of them
-  // the update done.
+  // The facts are noted beside the frames and the states, the update done
+  // among them; a late answer may still follow it.
   EXPECT_NE(std::find(lines.begin(), lines.end(), "# phase sending"), lines.end());
-  EXPECT_NE(lines.back().find("# phase done"), std::string::npos) << lines.back();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# phase done"), lines.end());
   const auto idle = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) {
     return line.find(" = ") != std::string::npos;
   });

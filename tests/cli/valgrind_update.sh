@@ -15,4 +15,4 @@ if [ "$status" -ne 0 ]; then
   echo "drovik-update under valgrind ended with status $status"
   exit 1
 fi
-grep -qx "Update completed successfully." <<< "$output"
+grep -q "^Updated the drum from .*, verified\.$" <<< "$output"
