@@ -373,7 +373,9 @@ TEST(UpdateOptions, UsageNamesEveryOptionAndTheTestOnlyTimeScale) {
                              "  --yes ",
                              "  --force ",
                              "'Update? [y/N]'",
-                             "2 wrong usage or unknown port"}) {
+                             "2 wrong\nusage or unknown port",
+                             "summary line",
+                             "\"from_version\""}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   // It fits a terminal of 80 columns without wrapping.
