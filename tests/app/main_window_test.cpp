@@ -9,9 +9,14 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/dlg_midi.h"
 #include "app/image_transfer_frame.h"
@@ -20,6 +25,7 @@
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/app/window_driver.h"
+#include "tests/support/child_process.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/scaled_timings.h"
@@ -253,7 +259,47 @@ TEST_F(MainWindowTest, TheDialogOffersTheDrumFoundWhenNothingIsStored) {
   EXPECT_EQ(Status(), "Your current OS is v1.20.");
 }
 
-TEST_F(MainWindowTest, AWholeUpdateEndsWithDoneWhichCloses) {
+// The notes of a trace, without their "# ", in order; the frames between
+// them are left out.
+std::vector<std::string> TraceNotes(const std::string& trace) {
+  std::vector<std::string> notes;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("# ", 0) == 0) notes.push_back(line.substr(2));
+  }
+  return notes;
+}
+
+// The window's trace goes to a file of the test's own, named as a user names
+// one, so that the test can read what the window noted.
+class MainWindowTracedTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(state, nullptr) << "the test run has no private state folder";
+    tracePath_ = std::string(state) + "/window-test.trace";
+    if (const char* value = std::getenv(kTraceVariable)) traceBefore_ = value;
+    setenv(kTraceVariable, tracePath_.c_str(), 1);
+    MainWindowTest::SetUp();
+  }
+
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    if (traceBefore_) {
+      setenv(kTraceVariable, traceBefore_->c_str(), 1);
+    } else {
+      unsetenv(kTraceVariable);
+    }
+    if (!tracePath_.empty()) std::remove(tracePath_.c_str());
+  }
+
+  static constexpr const char* kTraceVariable = "DROVIK_TRACE";
+  std::string tracePath_;
+  std::optional<std::string> traceBefore_;
+};
+
+// The trace is whole once the window is gone: read it only then.
+TEST_F(MainWindowTracedTest, AWholeUpdateEndsWithDoneWhichCloses) {
   Connect();
   const int finishedBefore = UpdateFinishedCalls();
   StartUpdate();
@@ -267,7 +313,87 @@ TEST_F(MainWindowTest, AWholeUpdateEndsWithDoneWhichCloses) {
   EXPECT_TRUE(SaveScreenshot("after-update"));
 
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
-  EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+  ASSERT_TRUE(PumpUntil([this] { return !frame_; }));
+
+  // In this order, with the other notes between them.
+  const std::vector<std::string> expected = {
+      "drum OS v1.20 build 101, boot v1.05 build 12, mode normal", "phase sending",
+      "drum after the update: OS v1.24 build 134, mode normal", "phase done"};
+  const std::vector<std::string> notes = TraceNotes(FileText(tracePath_));
+  auto at = notes.begin();
+  for (const std::string& note : expected) {
+    at = std::find(at, notes.end(), note);
+    ASSERT_TRUE(at != notes.end())
+        << "\"" << note << "\" missing or out of order in " << testing::PrintToString(notes);
+  }
+}
+
+// Drums whose OS is, or is close to, the built-in image's v1.24 build 134.
+// Only the very version and build is the same OS; for an odd version the
+// status line shows the build as well.
+struct RunningOs {
+  uint16_t version;
+  uint16_t build;
+  const char* status;
+};
+
+// Names each case in the test's name and in failure messages.
+std::string OsName(const RunningOs& os) {
+  return "v" + std::to_string(os.version) + "build" + std::to_string(os.build);
+}
+
+void PrintTo(const RunningOs& os, std::ostream* out) {
+  *out << OsName(os);
+}
+
+class MainWindowDrumVersionTest : public MainWindowTest,
+                                  public testing::WithParamInterface<RunningOs> {
+ protected:
+  void SetUp() override {
+    settings_.osVersion = GetParam().version;
+    settings_.osBuild = GetParam().build;
+    MainWindowTest::SetUp();
+  }
+};
+
+TEST_P(MainWindowDrumVersionTest, TheStatusLineSaysWhetherTheDrumRunsTheImage) {
+  Connect();
+  EXPECT_EQ(Status(), GetParam().status);
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Update");
+  EXPECT_TRUE(Button().IsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunningOses, MainWindowDrumVersionTest,
+    testing::Values(RunningOs{124, 134,
+                              "The drum already runs v1.24 (build 134); Update installs it again."},
+                    RunningOs{124, 133, "Your current OS is v1.24."},
+                    RunningOs{125, 134, "Your current OS is v1.25, build 134."}),
+    [](const testing::TestParamInfo<RunningOs>& info) { return OsName(info.param); });
+
+// A drum that runs the built-in image already.
+class MainWindowSameOsTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    settings_.osVersion = 124;
+    settings_.osBuild = 134;
+    MainWindowTest::SetUp();
+  }
+};
+
+// Installing the same OS again is the user's choice: the window tells, and
+// lets the update run to its end.
+TEST_F(MainWindowSameOsTest, UpdateInstallsTheSameOsAgain) {
+  Connect();
+  ASSERT_EQ(Status(), "The drum already runs v1.24 (build 134); Update installs it again.");
+  const int finishedBefore = UpdateFinishedCalls();
+  StartUpdate();
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
+  EXPECT_EQ(Status(), "Update completed successfully.");
+  EXPECT_EQ(Progress(), 100);
+  EXPECT_TRUE(Button().IsEnabled());
+  EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
+  EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
 }
 
 TEST_F(MainWindowTest, AfterDoneDisablingTurnsTheButtonIntoSendForAnotherUpdate) {
