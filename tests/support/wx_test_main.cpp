@@ -4,6 +4,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <functional>
+#include <utility>
+
 #include "clock/monotonic_app.h"
 #include "tests/support/private_state.h"
 #include "tests/support/test_app.h"
@@ -14,12 +17,19 @@ namespace {
 
 int updateFinishedCalls = 0;
 int updateFailedCalls = 0;
+std::function<void(bool finished)> updateEndHook;
 
 // Its timers follow the monotonic clock, as the console programs' do.
 class CTestApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
  public:
-  void UpdateFinished() override { ++updateFinishedCalls; }
-  void UpdateFailed() override { ++updateFailedCalls; }
+  void UpdateFinished() override {
+    ++updateFinishedCalls;
+    if (updateEndHook) updateEndHook(true);
+  }
+  void UpdateFailed() override {
+    ++updateFailedCalls;
+    if (updateEndHook) updateEndHook(false);
+  }
 };
 
 }  // namespace
@@ -29,6 +39,10 @@ int UpdateFinishedCalls() {
 }
 int UpdateFailedCalls() {
   return updateFailedCalls;
+}
+
+void SetUpdateEndHook(std::function<void(bool finished)> hook) {
+  updateEndHook = std::move(hook);
 }
 
 }  // namespace Drovik::Test
