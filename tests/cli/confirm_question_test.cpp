@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "cli/stop_signals.h"
+#include "tests/cli/answer_pipe.h"
 #include "tests/support/event_recorder.h"
 
 namespace Drovik::Cli {
 namespace {
 
+using Test::CAnswerPipe;
 using Test::PumpFor;
 using Test::PumpUntil;
 using namespace std::chrono_literals;
@@ -40,45 +42,6 @@ TEST(ConfirmQuestion, OnlyYOrYesIsAYes) {
   };
   for (const auto& c : cases) EXPECT_EQ(IsYes(c.line), c.yes) << '"' << c.line << '"';
 }
-
-// A pipe standing in for the terminal.
-class CPipe {
- public:
-  CPipe() { EXPECT_EQ(pipe2(ends_, O_CLOEXEC), 0); }
-  ~CPipe() {
-    // A question lets go of the fd once the loop's pass is over; before the
-    // fd closes, so that a number used again is not taken off the loop.
-    wxAppConsole::GetInstance()->ProcessPendingEvents();
-    for (int end : ends_) {
-      if (end >= 0) close(end);
-    }
-  }
-  CPipe(const CPipe&) = delete;
-  CPipe& operator=(const CPipe&) = delete;
-
-  int ReadEnd() const { return ends_[0]; }
-  void Write(const std::string& text) {
-    ASSERT_EQ(write(ends_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  void CloseWriteEnd() {
-    close(ends_[1]);
-    ends_[1] = -1;
-  }
-  // What nobody has read, without waiting for more.
-  std::string Unread() {
-    const int flags = fcntl(ends_[0], F_GETFL);
-    fcntl(ends_[0], F_SETFL, flags | O_NONBLOCK);
-    std::string text;
-    char buffer[64];
-    ssize_t got;
-    while ((got = read(ends_[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
-    fcntl(ends_[0], F_SETFL, flags);
-    return text;
-  }
-
- private:
-  int ends_[2] = {-1, -1};
-};
 
 // Every answer is heard once; what follows the first line stays unread, and
 // a line end follows the prompt only where nobody pressed Enter.
@@ -105,7 +68,7 @@ TEST(ConfirmQuestion, HearsTheFirstLineOfTheInputOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    CPipe input;
+    CAnswerPipe input;
     std::ostringstream out;
     std::vector<bool> answers;
     CConfirmQuestion question;
@@ -132,7 +95,7 @@ TEST(ConfirmQuestion, HearsTheFirstLineOfTheInputOnce) {
 TEST(ConfirmQuestion, ACancelledQuestionHearsNothingAndReadsNothing) {
   for (const bool destroyed : {false, true}) {
     SCOPED_TRACE(destroyed ? "destroyed" : "cancelled");
-    CPipe input;
+    CAnswerPipe input;
     std::ostringstream out;
     int answers = 0;
     auto question = std::make_unique<CConfirmQuestion>();
@@ -200,7 +163,7 @@ TEST(ConfirmQuestion, ASignalIsHeardWhileTheQuestionWaits) {
   CStopSignals signals;
   for (const bool answeredInTheSamePass : {false, true}) {
     SCOPED_TRACE(answeredInTheSamePass ? "answered in the same pass" : "answered after");
-    CPipe input;
+    CAnswerPipe input;
     std::ostringstream out;
     int answers = 0;
     CConfirmQuestion question;

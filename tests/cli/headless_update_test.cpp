@@ -22,6 +22,7 @@
 #include "cli/json_progress.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
+#include "tests/cli/answer_pipe.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/scaled_timings.h"
 #include "tests/support/test_app.h"
@@ -29,6 +30,7 @@
 namespace Drovik::Cli {
 namespace {
 
+using Test::CAnswerPipe;
 using Test::CScaledTimings;
 using Test::TestLoop;
 
@@ -56,34 +58,6 @@ class CSimulatedDrum {
  private:
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
   std::unique_ptr<Sim::CVirtualDrum> drum_;
-};
-
-// A pipe standing in for the terminal the answer is typed on.
-class CAnswerPipe {
- public:
-  CAnswerPipe() { EXPECT_EQ(pipe2(ends_, O_CLOEXEC), 0); }
-  ~CAnswerPipe() {
-    // The question lets go of the fd once the loop's pass is over; before
-    // the fd closes, so that a number used again is not taken off the loop.
-    wxAppConsole::GetInstance()->ProcessPendingEvents();
-    for (int end : ends_) {
-      if (end >= 0) close(end);
-    }
-  }
-  CAnswerPipe(const CAnswerPipe&) = delete;
-  CAnswerPipe& operator=(const CAnswerPipe&) = delete;
-
-  int ReadEnd() const { return ends_[0]; }
-  void Write(const std::string& text) {
-    ASSERT_EQ(write(ends_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  void CloseWriteEnd() {
-    close(ends_[1]);
-    ends_[1] = -1;
-  }
-
- private:
-  int ends_[2] = {-1, -1};
 };
 
 // The engine tells the end of the update to the application object, which
