@@ -29,6 +29,7 @@
 #include "tests/support/event_recorder.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/scaled_timings.h"
+#include "tests/support/scoped_variable.h"
 
 namespace Drovik::Test {
 namespace {
@@ -278,24 +279,19 @@ class MainWindowTracedTest : public MainWindowTest {
     const char* state = std::getenv("XDG_STATE_HOME");
     ASSERT_NE(state, nullptr) << "the test run has no private state folder";
     tracePath_ = std::string(state) + "/window-test.trace";
-    if (const char* value = std::getenv(kTraceVariable)) traceBefore_ = value;
-    setenv(kTraceVariable, tracePath_.c_str(), 1);
+    trace_.emplace(kTraceVariable, tracePath_.c_str());
     MainWindowTest::SetUp();
   }
 
   void TearDown() override {
     MainWindowTest::TearDown();
-    if (traceBefore_) {
-      setenv(kTraceVariable, traceBefore_->c_str(), 1);
-    } else {
-      unsetenv(kTraceVariable);
-    }
+    trace_.reset();
     if (!tracePath_.empty()) std::remove(tracePath_.c_str());
   }
 
   static constexpr const char* kTraceVariable = "DROVIK_TRACE";
   std::string tracePath_;
-  std::optional<std::string> traceBefore_;
+  std::optional<CScopedVariable> trace_;
 };
 
 // The trace is whole once the window is gone: read it only then.
@@ -502,22 +498,17 @@ class MainWindowWithADrumThatMayBeReal : public MainWindowTest {
 
   void SetUp() override {
     if (!Firmware::IsStandInImage()) GTEST_SKIP() << "the embedded image is not the stand-in";
-    if (const char* value = std::getenv(kAllowVariable)) allowBefore_ = value;
-    unsetenv(kAllowVariable);
+    allow_.emplace(kAllowVariable, nullptr);
     MainWindowTest::SetUp();
   }
 
   void TearDown() override {
     MainWindowTest::TearDown();
-    if (allowBefore_) {
-      setenv(kAllowVariable, allowBefore_->c_str(), 1);
-    } else {
-      unsetenv(kAllowVariable);
-    }
+    allow_.reset();
   }
 
   static constexpr const char* kAllowVariable = "DROVIK_ALLOW_STAND_IN";
-  std::optional<std::string> allowBefore_;
+  std::optional<CScopedVariable> allow_;
 };
 
 TEST_F(MainWindowWithADrumThatMayBeReal, ANoToTheStandInQuestionLeavesAllAsItWas) {
