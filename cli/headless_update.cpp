@@ -81,12 +81,13 @@ void CHeadlessUpdate::PressUpdate() {
   if (ask_.out == nullptr) return StartUpdate();
   phase_ = Phase::kAsking;
   const std::string image = facts.image ? VersionText(*facts.image) : "the new OS";
+  // What the question is about shows even when quiet.
   if (facts.before && facts.before->mode != 0) {
-    console_.Say("The drum waits in update mode; it gets " + image + ".");
+    console_.Warn("The drum waits in update mode; it gets " + image + ".");
   } else {
     const std::string os =
         facts.before && facts.before->os ? VersionText(*facts.before->os) : "an unknown version";
-    console_.Say("The drum runs " + os + "; it gets " + image + ".");
+    console_.Warn("The drum runs " + os + "; it gets " + image + ".");
   }
   console_.ClearLine();
   question_.Ask(*ask_.out, ask_.fd, [this](bool yes) {

@@ -20,6 +20,7 @@
 
 #include "cli/console_progress.h"
 #include "cli/json_progress.h"
+#include "cli/update_options.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/cli/answer_pipe.h"
@@ -116,32 +117,33 @@ TEST(HeadlessUpdate, LeavesADrumThatRunsTheImageAloneAndAsksBeforeWriting) {
     bool force;
     std::optional<std::string> answer;  // none: no question (--yes, or no terminal)
     bool endOfInput;                    // the input closed after the answer
-    bool json;
+    OutputStyle style;
     RunEnd end;
     int status;
     std::string said;     // the line before the question; empty when none is asked
     std::string summary;  // the last line, or its start for an update
   } cases[] = {
-      {"up to date, even with a question to ask", 124, 134, 0, false, "y\n", false, true,
-       RunEnd::kUpToDate, 0, "", "The drum already runs v1.24 (build 134)."},
-      {"up to date but forced", 124, 134, 0, true, std::nullopt, false, false, RunEnd::kUpdated, 0,
-       "", "Updated the drum from v1.24 (build 134) to v1.24 (build 134) in "},
-      {"the same version of another build", 124, 120, 0, false, "n\n", false, false,
+      {"up to date, even with a question to ask", 124, 134, 0, false, "y\n", false,
+       OutputStyle::kJson, RunEnd::kUpToDate, 0, "", "The drum already runs v1.24 (build 134)."},
+      {"up to date but forced", 124, 134, 0, true, std::nullopt, false, OutputStyle::kNormal,
+       RunEnd::kUpdated, 0, "", "Updated the drum from v1.24 (build 134) to v1.24 (build 134) in "},
+      {"the same version of another build", 124, 120, 0, false, "n\n", false, OutputStyle::kNormal,
        RunEnd::kDeclined, 1, "The drum runs v1.24 (build 120); it gets v1.24 (build 134).",
        "Not updated: the drum still runs v1.24 (build 120)."},
-      {"answered y", 120, 101, 0, false, "y\n", false, false, RunEnd::kUpdated, 0,
+      {"answered y", 120, 101, 0, false, "y\n", false, OutputStyle::kNormal, RunEnd::kUpdated, 0,
        "The drum runs v1.20 (build 101); it gets v1.24 (build 134).",
        "Updated the drum from v1.20 (build 101) to v1.24 (build 134) in "},
-      {"answered n", 120, 101, 0, false, "n\n", false, true, RunEnd::kDeclined, 1,
+      {"answered n", 120, 101, 0, false, "n\n", false, OutputStyle::kJson, RunEnd::kDeclined, 1,
        "The drum runs v1.20 (build 101); it gets v1.24 (build 134).",
        "Not updated: the drum still runs v1.20 (build 101)."},
-      {"an empty line", 120, 101, 0, false, "\n", false, false, RunEnd::kDeclined, 1,
+      // Quiet, what the question is about shows all the same.
+      {"an empty line, quiet", 120, 101, 0, false, "\n", false, OutputStyle::kQuiet,
+       RunEnd::kDeclined, 1, "The drum runs v1.20 (build 101); it gets v1.24 (build 134).",
+       "Not updated: the drum still runs v1.20 (build 101)."},
+      {"end of input", 120, 101, 0, false, "", true, OutputStyle::kNormal, RunEnd::kDeclined, 1,
        "The drum runs v1.20 (build 101); it gets v1.24 (build 134).",
        "Not updated: the drum still runs v1.20 (build 101)."},
-      {"end of input", 120, 101, 0, false, "", true, false, RunEnd::kDeclined, 1,
-       "The drum runs v1.20 (build 101); it gets v1.24 (build 134).",
-       "Not updated: the drum still runs v1.20 (build 101)."},
-      {"waiting in update mode, answered n", 120, 101, 4, false, "n\n", false, false,
+      {"waiting in update mode, answered n", 120, 101, 4, false, "n\n", false, OutputStyle::kNormal,
        RunEnd::kDeclined, 1, "The drum waits in update mode; it gets v1.24 (build 134).",
        "Not updated: the drum still waits in update mode."},
   };
@@ -159,10 +161,10 @@ TEST(HeadlessUpdate, LeavesADrumThatRunsTheImageAloneAndAsksBeforeWriting) {
     if (c.endOfInput) input.CloseWriteEnd();
     std::ostringstream out, asked;
     std::unique_ptr<CUpdateOutput> output;
-    if (c.json) {
+    if (c.style == OutputStyle::kJson) {
       output = std::make_unique<CJsonProgress>(out);
     } else {
-      output = std::make_unique<CConsoleProgress>(out, false);
+      output = std::make_unique<CConsoleProgress>(out, false, c.style == OutputStyle::kQuiet);
     }
     CKeptTrace trace("", "");
     const CBinResource image;
@@ -197,9 +199,9 @@ TEST(HeadlessUpdate, LeavesADrumThatRunsTheImageAloneAndAsksBeforeWriting) {
 
     EXPECT_EQ(outcome.end, c.end) << RunEndName(outcome.end) << "\n" << out.str();
     EXPECT_EQ(outcome.status, c.status);
-    const Ending ending = EndingOf(out.str(), c.json);
+    const Ending ending = EndingOf(out.str(), c.style == OutputStyle::kJson);
     EXPECT_EQ(ending.summary.rfind(c.summary, 0), 0u) << ending.summary;
-    if (c.json) {
+    if (c.style == OutputStyle::kJson) {
       EXPECT_EQ(ending.result, RunEndName(c.end));
     }
 
