@@ -32,8 +32,8 @@ constexpr int kTextRoom = 41;
 std::string WideLine(const BarState& state, const std::string& phase, size_t room) {
   std::string text = " " + (state.percent ? PercentText(*state.percent) : "    ") + " " + phase;
   if (state.percent) {
-    if (state.bytesPerSecond) text += ", " + RateText(*state.bytesPerSecond);
-    if (state.secondsLeft) text += ", " + TimeLeftText(*state.secondsLeft);
+    const std::string figures = FiguresText(state.bytesPerSecond, state.secondsLeft);
+    if (!figures.empty()) text += ", " + figures;
   }
   const int left = static_cast<int>(room) - 2 - kTextRoom;
   const int cells = std::clamp(left, kLeastBarCells, kMostBarCells);

@@ -77,7 +77,7 @@ void CHeadlessUpdate::PressUpdate() {
   const UpdateFacts& facts = engine_.Facts();
   const bool same = facts.before && facts.before->mode == 0 && facts.before->os && facts.image &&
                     *facts.before->os == *facts.image;
-  if (same && !ask_.force) return End(RunEnd::kUpToDate, 0);
+  if (same && !ask_.force) return Finish(RunEnd::kUpToDate, 0);
   if (ask_.out == nullptr) return StartUpdate();
   phase_ = Phase::kAsking;
   const std::string image = facts.image ? VersionText(*facts.image) : "the new OS";
@@ -92,7 +92,7 @@ void CHeadlessUpdate::PressUpdate() {
   console_.ClearLine();
   question_.Ask(*ask_.out, ask_.fd, [this](bool yes) {
     if (phase_ != Phase::kAsking) return;
-    if (!yes) return End(RunEnd::kDeclined, 1);
+    if (!yes) return Finish(RunEnd::kDeclined, 1);
     // The time spent answering is no sign of a stalled update.
     started_ = std::chrono::steady_clock::now();
     Touch();
@@ -124,7 +124,7 @@ void CHeadlessUpdate::Watch() {
 void CHeadlessUpdate::UpdateFinished() {
   if (phase_ != Phase::kUpdating) return;
   if (engine_.Facts().phase != UpdatePhase::kDone) return Fail(EngineError());
-  End(RunEnd::kUpdated, 0);
+  Finish(RunEnd::kUpdated, 0);
 }
 
 void CHeadlessUpdate::UpdateFailed() {
@@ -139,15 +139,15 @@ void CHeadlessUpdate::OnStopSignal(int signal) {
     return console_.Warn(kStopWarning);
   }
   interruption_ = Interruption{signal, point};
-  End(RunEnd::kInterrupted, StopStatus(signal));
+  Finish(RunEnd::kInterrupted, StopStatus(signal));
 }
 
 void CHeadlessUpdate::Fail(const std::string& text) {
   failure_ = text;
-  End(RunEnd::kFailed, 1);
+  Finish(RunEnd::kFailed, 1);
 }
 
-void CHeadlessUpdate::End(RunEnd end, int status) {
+void CHeadlessUpdate::Finish(RunEnd end, int status) {
   question_.Cancel();
   phase_ = Phase::kOver;
   end_ = end;

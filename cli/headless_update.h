@@ -81,7 +81,8 @@ class CHeadlessUpdate final : public IProgress, public IUpdateObserver {
   void StartUpdate();
   void Watch();
   void Fail(const std::string& text);
-  void End(RunEnd end, int status);
+  // Ends the run as end says, and the loop with status.
+  void Finish(RunEnd end, int status);
   // What went wrong, as the engine or the transfer last said it.
   std::string EngineError() const;
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }

@@ -15,11 +15,7 @@ std::string LogLine(double seconds, const std::string& text) {
 std::string LogProgress(const UpdateSnapshot& snapshot) {
   std::string line = PhaseName(snapshot.phase);
   if (snapshot.percent >= 0) line += " " + std::to_string(snapshot.percent) + "%";
-  std::string figures;
-  if (snapshot.bytesPerSecond) figures = RateText(*snapshot.bytesPerSecond);
-  if (snapshot.secondsLeft) {
-    figures += (figures.empty() ? "" : ", ") + TimeLeftText(*snapshot.secondsLeft);
-  }
+  const std::string figures = FiguresText(snapshot.bytesPerSecond, snapshot.secondsLeft);
   if (!figures.empty()) line += " " + figures;
   return line;
 }

@@ -29,11 +29,17 @@ std::string TimeLeftText(double seconds) {
   return text;
 }
 
+std::string FiguresText(const std::optional<double>& bytesPerSecond,
+                        const std::optional<double>& secondsLeft) {
+  std::string figures;
+  if (bytesPerSecond) figures = RateText(*bytesPerSecond);
+  if (secondsLeft) figures += (figures.empty() ? "" : ", ") + TimeLeftText(*secondsLeft);
+  return figures;
+}
+
 std::string ProgressTail(const UpdateSnapshot& snapshot) {
-  std::string tail = PhaseName(snapshot.phase);
-  if (snapshot.bytesPerSecond) tail += ", " + RateText(*snapshot.bytesPerSecond);
-  if (snapshot.secondsLeft) tail += ", " + TimeLeftText(*snapshot.secondsLeft);
-  return tail;
+  const std::string figures = FiguresText(snapshot.bytesPerSecond, snapshot.secondsLeft);
+  return PhaseName(snapshot.phase) + (figures.empty() ? "" : ", " + figures);
 }
 
 }  // namespace Drovik::Cli

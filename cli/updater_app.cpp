@@ -197,10 +197,9 @@ int CUpdaterApp::Update() {
   outcome.trace = trace.KeptPath();
   output->End(outcome);
   if (status != 0 && outcome.end != RunEnd::kDeclined) {
-    const std::string& failure = outcome.error;
-    std::cerr << failure << std::endl;
-    if (const std::string kept = trace.KeptPath(); !kept.empty()) {
-      std::cerr << "drovik-update: the trace of this update, for a bug report: " << kept
+    std::cerr << outcome.error << std::endl;
+    if (!outcome.trace.empty()) {
+      std::cerr << "drovik-update: the trace of this update, for a bug report: " << outcome.trace
                 << std::endl;
     }
   }

@@ -1,16 +1,11 @@
 #include "update/fact_notes.h"
 
-#include <cstdio>
-
 namespace Drovik {
 namespace {
 
 std::string Version(const std::optional<DrumVersion>& version) {
   if (!version) return "unknown";
-  char text[48];
-  std::snprintf(text, sizeof text, "v%u.%02u build %u", version->version / 100u,
-                version->version % 100u, version->build);
-  return text;
+  return "v" + VersionNumber(version->version) + " build " + std::to_string(version->build);
 }
 
 const char* Mode(uint32_t mode) {
