@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/progress_text.h"
+#include "update/progress_text.h"
 
 namespace Drovik::Cli {
 namespace {

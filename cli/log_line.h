@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/update_tracker.h"
+#include "update/update_tracker.h"
 
 namespace Drovik::Cli {
 

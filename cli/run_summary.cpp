@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/progress_text.h"
+#include "update/progress_text.h"
 
 namespace Drovik::Cli {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "cli/run_summary.h"
-#include "cli/update_tracker.h"
+#include "update/update_tracker.h"
 #include "update/progress.h"
 #include "update/update_facts.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/progress_text.h"
-#include "cli/rate_window.h"
+#include "update/progress_text.h"
+#include "update/rate_window.h"
 #include "cli/resize_signal.h"
 #include "cli/terminal_width.h"
 #include "tests/cli/recorded_terminal.h"

@@ -3,16 +3,16 @@
 
 #include <chrono>
 
-#include "cli/update_tracker.h"
+#include "update/update_tracker.h"
 
 namespace Drovik::Test {
 
 struct CFedClock {
-  Cli::ProgressClock::time_point now{};
+  ProgressClock::time_point now{};
 
-  static Cli::ProgressClock::time_point At(double seconds) {
-    return Cli::ProgressClock::time_point{} +
-           std::chrono::duration_cast<Cli::ProgressClock::duration>(
+  static ProgressClock::time_point At(double seconds) {
+    return ProgressClock::time_point{} +
+           std::chrono::duration_cast<ProgressClock::duration>(
                std::chrono::duration<double>(seconds));
   }
   void Set(double seconds) { now = At(seconds); }

@@ -1,5 +1,5 @@
 // How the bar words the phase, the rate and the time left: a table each.
-#include "cli/progress_text.h"
+#include "update/progress_text.h"
 
 #include <gtest/gtest.h>
 

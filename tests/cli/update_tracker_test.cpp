@@ -1,6 +1,6 @@
 // The phase, the bytes, the rate and the time left followed through an
 // update's facts and percentages at given times.
-#include "cli/update_tracker.h"
+#include "update/update_tracker.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "cli/update_tracker.h"
+#include "update/update_tracker.h"
 
-namespace Drovik::Cli {
+namespace Drovik {
 
 // In bytes, kilobytes or megabytes (of 1000) a second: "850 B/s",
 // "2.9 kB/s", "1.2 MB/s".
@@ -26,4 +26,4 @@ std::string FiguresText(const std::optional<double>& bytesPerSecond,
 // phase alone when there are no figures.
 std::string ProgressTail(const UpdateSnapshot& snapshot);
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik

@@ -10,7 +10,7 @@
 #include <deque>
 #include <optional>
 
-namespace Drovik::Cli {
+namespace Drovik {
 
 class CRateWindow {
  public:
@@ -66,4 +66,4 @@ class CRateWindow {
   Clock::duration time_{};
 };
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik

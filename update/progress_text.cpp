@@ -1,9 +1,9 @@
-#include "cli/progress_text.h"
+#include "update/progress_text.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace Drovik::Cli {
+namespace Drovik {
 
 std::string RateText(double bytesPerSecond) {
   char text[32];
@@ -42,4 +42,4 @@ std::string ProgressTail(const UpdateSnapshot& snapshot) {
   return PhaseName(snapshot.phase) + (figures.empty() ? "" : ", " + figures);
 }
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik

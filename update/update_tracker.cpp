@@ -1,6 +1,6 @@
-#include "cli/update_tracker.h"
+#include "update/update_tracker.h"
 
-namespace Drovik::Cli {
+namespace Drovik {
 
 void CUpdateTracker::Fact(UpdateFact what, const UpdateFacts& facts,
                           ProgressClock::time_point now) {
@@ -43,4 +43,4 @@ std::optional<double> CUpdateTracker::AverageRate(ProgressClock::time_point now)
   return static_cast<double>(snapshot_.bytesDone) / seconds;
 }
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik

@@ -1,6 +1,6 @@
-#include "cli/rate_window.h"
+#include "update/rate_window.h"
 
-namespace Drovik::Cli {
+namespace Drovik {
 
 CRateWindow::CRateWindow(std::chrono::milliseconds window) : window_(window) {}
 
@@ -51,4 +51,4 @@ std::optional<double> CRateWindow::SecondsLeft(uint64_t total) const {
   return static_cast<double>(total - done) / *rate;
 }
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik

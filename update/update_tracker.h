@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/rate_window.h"
+#include "update/rate_window.h"
 #include "update/update_facts.h"
 
-namespace Drovik::Cli {
+namespace Drovik {
 
 using ProgressClock = std::chrono::steady_clock;
 
@@ -48,4 +48,4 @@ class CUpdateTracker {
   bool sending_ = false;
 };
 
-}  // namespace Drovik::Cli
+}  // namespace Drovik

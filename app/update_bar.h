@@ -1,0 +1,2 @@
+// The window's progress bar, drawn by the program.
+#pragma once

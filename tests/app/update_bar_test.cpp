@@ -1,0 +1,2 @@
+// The progress bar, drawn.
+#include <gtest/gtest.h>
