@@ -77,6 +77,12 @@ void CDrumConnection::Adopt(std::unique_ptr<MIDI::CStream> stream, const std::st
   if (whole) watch_.Watch(in_, out_);
 }
 
+bool CDrumConnection::Retry() {
+  if (!Reopen()) return false;
+  engine_.OnConnect();
+  return true;
+}
+
 void CDrumConnection::OnPortsGone() {
   engine_.OnDeviceGone();
 }

@@ -28,6 +28,11 @@ class CDrumConnection final : public Efra::MIDI::IPortWatchSink {
   void Attach(std::unique_ptr<Efra::MIDI::CStream> stream, const std::string& in,
               const std::string& out);
 
+  // After the engine has been told to try again: the ports opened anew and
+  // the engine told, at once when they are there, else when they are back.
+  // False while they are away.
+  bool Retry();
+
   // Each pair of ports opened is noted there; not owned, may be null.
   void SetTraceSink(Drovik::ITraceSink* trace) { trace_ = trace; }
 

@@ -285,6 +285,13 @@ void CUpdateEngine::ModeKnown(const CRpyVersion& message) {
   if (osVersion_ != 0xFFFF || osBuild_ != 0xFFFF) drum.os = DrumVersion{osVersion_, osBuild_};
   if (bootKnown_) drum.boot = DrumVersion{bootVersion_, bootBuild_};
   drum.mode = message.mode;
+  if (resumeData_ != nullptr) {
+    report_.Drum(drum);
+    const uint8_t* data = resumeData_;
+    resumeData_ = nullptr;
+    StartUpdate(data, resumeSize_);
+    return;
+  }
   progress_->EnableUpdate(true);
   if (message.mode == kModeUpdate) {
     progress_->SetStatus("The drum is waiting in update mode: press Update to finish the update.");
@@ -308,7 +315,21 @@ bool CUpdateEngine::StartUpdate(const uint8_t* data, uint32_t size) {
   }
   action_ = kInstallImage;
   rebootAttempts_ = 0;
+  updating_ = true;
   Ask(kCheckUpdateMode, CQryVersion(this));
+  return true;
+}
+
+bool CUpdateEngine::TryAgain(const uint8_t* data, uint32_t size) {
+  if (state_ != kFailed) return false;
+  // A drum that failed to answer before a retried update began still owes it.
+  const bool resume = updating_ || resumeData_ != nullptr;
+  resumeData_ = resume ? data : nullptr;
+  resumeSize_ = resume ? size : 0;
+  updating_ = false;
+  pausing_ = false;
+  report_.Start();
+  SetState(kIdle);
   return true;
 }
 
@@ -410,6 +431,7 @@ void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
   }
   progress_->ShowMessage("Update completed successfully.");
   progress_->SetProgress(100);
+  updating_ = false;
   SetState(kIdle);
   report_.Phase(UpdatePhase::kDone);
   UpdateFinished();

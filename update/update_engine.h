@@ -50,6 +50,13 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   bool CheckImage(const uint8_t* data, uint32_t size);
   // The Update button: true when the update has started.
   bool StartUpdate(const uint8_t* data, uint32_t size);
+  // The one way out of Failed, for a user who tries again: the drum is read
+  // anew once its ports are (re)opened and OnConnect comes, and an update
+  // that had failed starts again, with this image, as soon as the drum has
+  // answered. False, and nothing changes, unless the engine has failed.
+  bool TryAgain(const uint8_t* data, uint32_t size);
+  // Tried again, the update starts once the drum has answered.
+  bool ResumesUpdate() const { return resumeData_ != nullptr; }
   // False only in Idle and Failed.
   bool IsBusy() const { return state_ != kIdle && state_ != kFailed; }
   int GetState() const { return state_; }
@@ -146,6 +153,10 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   bool pausing_ = false;       // the time-out is the pause after a reboot request
   bool devicePresent_ = true;  // the drum's ports are listed
   bool osAsked_ = false;       // the new OS has been asked for its version
+  bool updating_ = false;      // an update has started and not yet been verified
+  // The image of an update tried again, started once the drum is read.
+  const uint8_t* resumeData_ = nullptr;
+  uint32_t resumeSize_ = 0;
   Reopen reopen_;
   Drovik::CUpdateReport report_;
   // The last reboot request, and how long from it the drum has to answer.

@@ -253,6 +253,74 @@ INSTANTIATE_TEST_SUITE_P(
                     UpdateFailure::kDrumRefused, UpdatePhase::kRebooting}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+struct RetryCase {
+  const char* name;
+  void (*configure)(CSimSettings&);
+  bool update;   // the failure came in an update, not while the drum was read
+  bool resumes;  // trying again starts the update by itself
+};
+
+class TryAgainTest : public UpdateTest, public testing::WithParamInterface<RetryCase> {};
+
+// Trying again is the one way out of Failed: the drum is read anew, and an
+// update that failed starts again once it has answered; a failure while the
+// drum was first read only reads it again.
+TEST_P(TryAgainTest, ReadsTheDrumAndResumesAFailedUpdate) {
+  const RetryCase& c = GetParam();
+  CSimSettings settings;
+  c.configure(settings);
+  Connect(settings);
+  if (c.update) Update();
+  ASSERT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
+  const int finishedBefore = UpdateFinishedCalls();
+
+  ASSERT_TRUE(engine_->TryAgain(image_.GetData(), image_.GetSize()));
+  EXPECT_EQ(engine_->ResumesUpdate(), c.resumes);
+  EXPECT_FALSE(engine_->TryAgain(image_.GetData(), image_.GetSize())) << "only from Failed";
+  progress_.calls.clear();
+  engine_->OnConnect();
+  Settle();
+  if (c.resumes) {
+    EXPECT_EQ(progress_.Messages().back(), "Update completed successfully.");
+    EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
+    EXPECT_TRUE(Drum().Summary().holdsImage);
+    EXPECT_EQ(engine_->Facts().phase, UpdatePhase::kDone);
+  } else {
+    EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+    EXPECT_TRUE(Has(progress_.calls, "EnableUpdate 1"));
+    EXPECT_FALSE(Drum().Summary().holdsImage);
+    EXPECT_EQ(UpdateFinishedCalls(), finishedBefore);
+  }
+  EXPECT_FALSE(engine_->ResumesUpdate());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, TryAgainTest,
+    testing::Values(RetryCase{"RefusedErase",
+                              [](CSimSettings& s) {
+                                s.faults.ackStatus.push_back({9, 2, 1});
+                              },
+                              true, true},
+                    // The drum's first answer about its mode is lost: only the reading failed.
+                    RetryCase{"NoModeAfterConnecting",
+                              [](CSimSettings& s) {
+                                s.faults.noReply.push_back({{7, 0}, 1});
+                              },
+                              false, false}),
+    [](const testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
+
+// Failed only through that door: not while idle, nor during an update.
+TEST_F(UpdateTest, TryingAgainIsRefusedUnlessTheEngineFailed) {
+  Connect();
+  EXPECT_FALSE(engine_->TryAgain(image_.GetData(), image_.GetSize()));
+  EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
+  ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
+  EXPECT_FALSE(engine_->TryAgain(image_.GetData(), image_.GetSize()));
+  EXPECT_TRUE(engine_->IsBusy());
+  Settle();
+  EXPECT_EQ(progress_.Messages().back(), "Update completed successfully.");
+}
+
 TEST_F(UpdateTest, ADrumThatNeverComesBackIsAskedAgainWithinTheWindowThenGivenUp) {
   CSimSettings settings;
   settings.faults.osRebootMs = 600000;
