@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/embedded_files.h"
+#include "app/update_bar.h"
 
 namespace Drovik::App {
 namespace {
@@ -41,6 +42,7 @@ void AddImageHandlers() {
 // goes in once per run.
 bool RegisterAndLoad() {
   wxXmlResource::Get()->InitAllHandlers();
+  wxXmlResource::Get()->AddHandler(new CUpdateBarXmlHandler);
   AddImageHandlers();
   if (!wxFileSystem::HasHandlerForPath(wxString(kFolder) + kDescription)) {
     wxFileSystem::AddHandler(new wxMemoryFSHandler);
