@@ -3,21 +3,37 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/string.h>
 
 #include <memory>
 
+#include "midi/midi_settings.h"
 #include "midi/midi_stream.h"
+
+// What the caller asks of the port dialog, and what came of it.
+struct CPortRequest {
+  // Preselected instead of the stored ports when not null.
+  const Efra::MIDI::CMIDISettings* found = nullptr;
+  // The dialog's line above the lists; empty: the default.
+  wxString hint;
+  // Out: the ports chosen with OK; those of the stream when one came back.
+  Efra::MIDI::CMIDISettings chosen;
+  // Out: why OK gave no stream, in one line; empty after Cancel or a stream.
+  wxString problem;
+};
 
 class CMIDISetup {
  public:
   static CMIDISetup* Instance();
 
   // Shows the port dialog over the application's top window; the stream the
-  // choice opens, or null when the user cancelled or no
-  // stream could be made. The settings are saved only with a stream.
+  // choice opens, with both its input and its output, or null when the user
+  // cancelled or the choice could not give one. The settings are saved only
+  // with a stream.
   std::unique_ptr<Efra::MIDI::CStream> SelectStream(wxEvtHandler* receiver, int id);
-  // The same, preselecting found's ports instead of the stored ones when
-  // found is not null; chosen receives the ports of the stream made.
+  std::unique_ptr<Efra::MIDI::CStream> SelectStream(wxEvtHandler* receiver, int id,
+                                                    CPortRequest& request);
+  // Only until the main window passes a CPortRequest; to be removed then.
   std::unique_ptr<Efra::MIDI::CStream> SelectStream(wxEvtHandler* receiver, int id,
                                                     const Efra::MIDI::CMIDISettings* found,
                                                     Efra::MIDI::CMIDISettings& chosen);
