@@ -1,7 +1,6 @@
 #include "app/image_transfer_frame.h"
 
 #include <wx/button.h>
-#include <wx/gauge.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -10,9 +9,13 @@
 #include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "app/midi_setup.h"
+#include "app/quit_question.h"
 #include "app/system_sleep.h"
+#include "app/update_bar.h"
 #include "app/window_resources.h"
 #include "app/xrc_panel.h"
 #include "connection/drum_connection.h"
@@ -29,11 +32,22 @@
 #include "trace/kept_trace.h"
 #include "update/fact_notes.h"
 #include "update/port.h"
+#include "update/progress_text.h"
 #include "update/update_engine.h"
 
 namespace {
 
 constexpr int kBuild = 26;
+
+// The drum's ports are what the port dialog offers to choose from.
+const char kDefaultHint[] = "Choose the drum's MIDI in and out.";
+
+// "42 %", and once the rate tells it, "42 % · 3:10 left".
+wxString BarCaption(int percent, const std::optional<double>& secondsLeft) {
+  std::string caption = std::to_string(percent) + " %";
+  if (secondsLeft) caption += " \u00b7 " + Drovik::TimeLeftText(*secondsLeft);
+  return wxString::FromUTF8(caption);
+}
 
 }  // namespace
 
@@ -42,6 +56,8 @@ wxIMPLEMENT_CLASS(CImageTransferFrame, wxDialog);
 // clang-format off
 wxBEGIN_EVENT_TABLE(CImageTransferFrame, wxDialog)
   EVT_BUTTON(XRCID("ID_UPDATE_BUTTON"), CImageTransferFrame::OnUpdateButton)
+  EVT_BUTTON(XRCID("ID_PORTS_BUTTON"), CImageTransferFrame::OnPortsButton)
+  EVT_CHAR_HOOK(CImageTransferFrame::OnCharHook)
   EVT_CLOSE(CImageTransferFrame::OnClose)
   EVT_TIMER(wxID_ANY, CImageTransferFrame::OnTimer)
 wxEND_EVENT_TABLE()
@@ -61,10 +77,22 @@ wxEND_EVENT_TABLE()
     m_statusText = XRCCTRL(*panel, "ID_STATIC_TEXT", wxStaticText);
     m_updateButton = XRCCTRL(*panel, "ID_UPDATE_BUTTON", wxButton);
     if (m_updateButton != nullptr) m_updateButton->Disable();
-    m_progressBar = XRCCTRL(*panel, "ID_PROGRESS_BAR", wxGauge);
+    m_progressBar = XRCCTRL(*panel, "ID_PROGRESS_BAR", CUpdateBar);
     m_buildText = XRCCTRL(*panel, "ID_APP_BUILD_STATIC_TEXT", wxStaticText);
+    m_captionText = XRCCTRL(*panel, "ID_PROGRESS_TEXT", wxStaticText);
+    m_portsButton = XRCCTRL(*panel, "ID_PORTS_BUTTON", wxButton);
   }
   if (m_buildText != nullptr) m_buildText->SetLabel(wxString::Format("b%d", kBuild));
+  // Small print: neither is what the window is about.
+  if (m_captionText != nullptr) {
+    m_captionText->SetFont(m_captionText->GetFont().Scaled(0.85f));
+    m_captionText->SetMinSize(wxSize(-1, m_captionText->GetCharHeight()));
+  }
+  if (m_portsButton != nullptr) {
+    m_portsButton->SetFont(m_portsButton->GetFont().Scaled(0.85f));
+    m_portsButton->Disable();
+  }
+  if (m_statusText != nullptr) m_status = m_statusText->GetLabel();
   SetIcons(Drovik::App::ProgramIcons());
 
   m_port = std::make_unique<CPort>();
@@ -81,10 +109,15 @@ wxEND_EVENT_TABLE()
   // Without its panel (a broken description) the window has nothing to show.
   if (!m_engine->CheckImage(m_image->GetData(), m_image->GetSize()) || panel == nullptr) return;
 
-  if (m_statusText != nullptr) {
-    m_statusText->SetLabel(
-        wxString::Format("Please select the %s MIDI-ports.", Drovik::kInstrumentName));
+  // A build for testing says so where the user reads, until the drum's own
+  // version is there to read instead.
+  if (Drovik::Firmware::IsStandInImage()) {
+    m_standInNote =
+        "This program carries a stand-in OS image for testing, not the drum "
+        "maker's OS.";
   }
+  SetStatus(wxString::Format("Please select the %s MIDI-ports.", Drovik::kInstrumentName));
+  m_hint = kDefaultHint;
   m_timer.SetOwner(this);
   m_timer.StartOnce(Drovik::Timings().portDialogFirstMs);
   auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -104,29 +137,78 @@ CImageTransferFrame::~CImageTransferFrame() {
   m_timer.Stop();
 }
 
+// The quit question asked meanwhile has no more reason to be: the window
+// shows what became of the update instead.
 void CImageTransferFrame::UpdateFinished() {
   AllowSystemSleep(true);
+  m_result = m_status;
   if (m_updateButton != nullptr) {
     m_updateButton->SetLabel("Done");
     m_updateButton->Enable();
+    m_updateButton->SetDefault();
+    m_updateButton->SetFocus();
   }
   m_done = true;
+  ShowPortsButton();
+  if (m_question != nullptr) m_question->EndModal(wxID_NO);
+  ShowCaption();
 }
 
 void CImageTransferFrame::UpdateFailed() {
   AllowSystemSleep(true);
+  m_failed = true;
+  if (m_updateButton != nullptr) {
+    m_updateButton->SetLabel("Try Again");
+    m_updateButton->Enable();
+    m_updateButton->SetDefault();
+    m_updateButton->SetFocus();
+  }
+  ShowPortsButton();
+  if (m_question != nullptr) m_question->EndModal(wxID_NO);
+  ShowCaption();
+  Layout();
 }
 
 void CImageTransferFrame::SetProgress(int percent) {
   if (m_progressBar != nullptr) m_progressBar->SetValue(percent);
+  m_tracker.Percent(percent);
+  ShowCaption();
 }
 
 void CImageTransferFrame::ShowMessage(const wxString& text) {
   SetStatus(text);
 }
 
+// After a verified update its result stays on the first line whatever
+// follows, such as the drum going away; before the drum is read, a stand-in
+// image is said under whatever the line says.
 void CImageTransferFrame::SetStatus(const wxString& text) {
-  if (m_statusText != nullptr) m_statusText->SetLabel(text);
+  m_status = text;
+  if (m_done && !m_result.empty()) return ShowStatus(m_result + "\n" + text);
+  ShowStatus(m_standInNote.empty() ? text : text + "\n" + m_standInNote);
+}
+
+void CImageTransferFrame::ShowStatus(const wxString& text) {
+  if (m_statusText == nullptr) return;
+  const int width = m_statusText->GetMinSize().GetWidth();
+  m_statusText->SetLabel(text);
+  if (width > 0) m_statusText->Wrap(width);
+  m_statusText->InvalidateBestSize();
+  // The window grows by the lines the text needs, and never cuts one.
+  if (GetSizer() != nullptr) {
+    Layout();
+    GetSizer()->SetSizeHints(this);
+  }
+}
+
+// The bar's own figures, in small print under it: blank until the update
+// has a percentage.
+void CImageTransferFrame::ShowCaption() {
+  if (m_captionText == nullptr) return;
+  const Drovik::UpdateSnapshot& snapshot = m_tracker.Snapshot();
+  const wxString caption =
+      snapshot.percent <= 0 ? wxString() : BarCaption(snapshot.percent, snapshot.secondsLeft);
+  if (caption != m_captionText->GetLabel()) m_captionText->SetLabel(caption);
 }
 
 // Update always works: installing the same OS again is the user's choice,
@@ -137,7 +219,15 @@ void CImageTransferFrame::OnUpdateFact(Drovik::UpdateFact what, const Drovik::Up
       sink->WriteNote(note);
     }
   }
-  if (what != Drovik::UpdateFact::kDrum || !facts.before || facts.before->mode != 0) return;
+  m_tracker.Fact(what, facts, Drovik::ProgressClock::now());
+  if (what == Drovik::UpdateFact::kSent || what == Drovik::UpdateFact::kPhase) ShowCaption();
+  if (what != Drovik::UpdateFact::kDrum) return;
+  // The drum's own version now says what the stand-in note said meanwhile.
+  if (!m_standInNote.empty()) {
+    m_standInNote.clear();
+    SetStatus(m_status);
+  }
+  if (m_done || !facts.before || facts.before->mode != 0) return;
   if (facts.before->os && facts.image && *facts.before->os == *facts.image) {
     SetStatus(wxString::FromUTF8("The drum already runs " + Drovik::VersionText(*facts.image) +
                                  "; Update installs it again."));
@@ -148,20 +238,21 @@ void CImageTransferFrame::SetVersionText(const wxString& text) {
   if (m_versionText != nullptr) m_versionText->SetLabel(text);
 }
 
+// After a verified update the button stays "Done", whatever the drum does
+// next: it is the way out, and the result stays readable above it.
 void CImageTransferFrame::EnableUpdate(bool enable) {
-  if (m_updateButton == nullptr) return;
-  if (m_done && !enable) {
-    m_done = false;
-    m_updateButton->SetLabel("Send");
-  }
+  if (m_updateButton == nullptr || m_done) return;
   m_updateButton->Enable(enable);
+  ShowPortsButton();
 }
 
 bool CImageTransferFrame::ConfirmQuit() {
-  return wxMessageBox("Update is in progress. Are you sure you want to quit?", Drovik::kToolTitle,
-                      wxYES_NO, this) == wxYES;
+  CQuitQuestion question(this);
+  m_question = &question;
+  const int answer = question.ShowModal();
+  m_question = nullptr;
+  return answer == CQuitQuestion::ID_STOP_AND_QUIT;
 }
-
 bool CImageTransferFrame::ConfirmStandIn() {
   return wxMessageBox(
              "This program carries a stand-in OS image for testing, not the drum maker's "
@@ -190,8 +281,15 @@ void CImageTransferFrame::FollowInTrace() {
 // Stored ports the MIDI system lists, or lists again under other numbers, are
 // offered in the dialog; otherwise the drum is looked for first, once, and
 // offered when it alone answers. When several answer, which one to update is
-// the user's choice: the dialog then offers none.
+// the user's choice: the dialog then offers none. Without ports to choose
+// from, the dialog would only offer "<Disabled>": the window says why
+// instead, and looks again a little later.
 void CImageTransferFrame::OpenPorts() {
+  if (!PortsToChooseFrom()) {
+    m_timer.SetOwner(this);
+    m_timer.StartOnce(Drovik::Timings().portDialogRetryMs);
+    return;
+  }
   if (m_probe != nullptr || StoredPortsListed()) return ChoosePorts();
   m_probe = std::make_unique<CDrumProbe>();
   m_probe->Start([this](const std::vector<DrumPorts>& found) {
@@ -199,24 +297,92 @@ void CImageTransferFrame::OpenPorts() {
     if (found.size() > 1) {
       SetStatus(wxString::Format("%d drums answered. Please select the %s MIDI-ports.",
                                  static_cast<int>(found.size()), Drovik::kInstrumentName));
+    } else if (found.empty()) {
+      m_hint = "No drum answered; the drum may be off or its cable unplugged.";
     }
     CallAfter(&CImageTransferFrame::ChoosePorts);
   });
 }
 
+// A MIDI system that could not be opened at start may run by now: it is
+// chosen again, and used once it can be.
+bool CImageTransferFrame::PortsToChooseFrom() {
+  namespace Driver = Efra::MIDI::Driver;
+  if (!Driver::CurrentDriver().Problem().empty()) {
+    Driver::DriverChoice choice = Driver::ChooseDriver(Driver::EnvironmentApi());
+    if (!choice.driver->Problem().empty()) {
+      SetStatus(wxString::FromUTF8(choice.driver->Problem()));
+      return false;
+    }
+    Driver::UseDriver(choice.driver);
+  }
+  auto& driver = Driver::CurrentDriver();
+  if (driver.InputNames().empty() || driver.OutputNames().empty()) {
+    SetStatus("No MIDI ports exist: connect the drum, or its MIDI interface.");
+    return false;
+  }
+  return true;
+}
+
+// A choice that gives no stream is a cancel: the dialog comes back later,
+// saying what was wrong with it. While a drum is connected, the choice only
+// replaces its ports when a stream came of it.
 void CImageTransferFrame::ChoosePorts() {
-  Efra::MIDI::CMIDISettings found, chosen;
+  Efra::MIDI::CMIDISettings found;
   if (m_found.size() == 1) {
     found.InName = m_found.front().in;
     found.OutName = m_found.front().out;
   }
-  const bool probed = !m_found.empty();
-  if (auto stream = m_setup->SelectStream(m_port.get(), -1, probed ? &found : nullptr, chosen)) {
-    m_connection->Attach(std::move(stream), chosen.InName, chosen.OutName);
+  CPortRequest request;
+  request.found = m_found.empty() ? nullptr : &found;
+  request.hint = m_hint;
+  // The drum's ports, open already, are let go only once others are chosen.
+  bool released = false;
+  if (m_connected) {
+    request.beforeOpening = [this, &released] {
+      m_connection->Release();
+      released = true;
+    };
+  }
+  m_choosing = true;
+  ShowPortsButton();
+  auto stream = m_setup->SelectStream(m_port.get(), -1, request);
+  m_choosing = false;
+  if (stream) {
+    m_connected = true;
+    m_hint = kDefaultHint;
+    // A failed engine reads the drum on its new ports; it does not update.
+    // Update waits until the drum there has been read.
+    m_engine->TryAgain(nullptr, 0);
+    m_failed = false;
+    if (m_updateButton != nullptr) {
+      m_updateButton->SetLabel("Update");
+      m_updateButton->Disable();
+    }
+    m_connection->Attach(std::move(stream), request.chosen.InName, request.chosen.OutName);
+    ShowPortsButton();
     return;
   }
+  if (released) m_connection->Retry();
+  ShowPortsButton();
+  if (!request.problem.empty()) {
+    SetStatus(request.problem);
+    m_hint = request.problem;
+  }
+  if (m_connected) return;
   m_timer.SetOwner(this);
   m_timer.StartOnce(Drovik::Timings().portDialogRetryMs);
+}
+
+void CImageTransferFrame::ShowPortsButton() {
+  if (m_portsButton == nullptr) return;
+  m_portsButton->Enable(!m_done && !m_choosing && !m_engine->IsBusy() && m_image->IsOk());
+}
+
+void CImageTransferFrame::ChooseOtherPorts() {
+  if (m_done || m_choosing || m_engine->IsBusy() || !m_portsButton->IsEnabled()) return;
+  m_timer.Stop();
+  ChoosePorts();
 }
 
 bool CImageTransferFrame::StoredPortsListed() const {
@@ -240,15 +406,60 @@ bool CImageTransferFrame::StandInMayBeWritten() {
   return ConfirmStandIn() && m_updateButton != nullptr && m_updateButton->IsThisEnabled();
 }
 
+// The drum is read again, its ports opened anew first; an update that
+// failed starts again once the drum has answered.
+void CImageTransferFrame::TryAgain() {
+  if (!m_engine->TryAgain(m_image->GetData(), m_image->GetSize())) return;
+  m_failed = false;
+  m_tracker = Drovik::CUpdateTracker();
+  ShowCaption();
+  if (m_updateButton != nullptr) {
+    m_updateButton->SetLabel("Update");
+    m_updateButton->Disable();
+  }
+  ShowPortsButton();
+  if (m_engine->ResumesUpdate()) AllowSystemSleep(false);
+  if (m_connection->Retry()) {
+    SetStatus(wxString::Format("Asking %s for its versions...", Drovik::kInstrumentName));
+  } else {
+    SetStatus(
+        wxString::Format("Waiting for the %s MIDI-ports to come back...", Drovik::kInstrumentName));
+  }
+}
+
 void CImageTransferFrame::OnUpdateButton(wxCommandEvent&) {
   if (m_done) {
     Destroy();
     return;
   }
+  if (m_failed) return TryAgain();
   if (!StandInMayBeWritten()) return;
   if (m_updateButton != nullptr) m_updateButton->Disable();
   AllowSystemSleep(false);
+  m_tracker = Drovik::CUpdateTracker();
   if (m_engine->StartUpdate(m_image->GetData(), m_image->GetSize())) m_trace->Keep();
+  ShowPortsButton();
+}
+
+void CImageTransferFrame::OnPortsButton(wxCommandEvent&) {
+  ChooseOtherPorts();
+}
+
+// Escape, Ctrl+W and Ctrl+Q close the window as its close box does, asking
+// first during an update; Ctrl+P chooses the ports again.
+void CImageTransferFrame::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  const int modifiers = event.GetModifiers();
+  if ((key == WXK_ESCAPE && modifiers == wxMOD_NONE) ||
+      (modifiers == wxMOD_CONTROL && (key == 'W' || key == 'Q'))) {
+    Close();
+    return;
+  }
+  if (modifiers == wxMOD_CONTROL && key == 'P') {
+    ChooseOtherPorts();
+    return;
+  }
+  event.Skip();
 }
 
 void CImageTransferFrame::OnClose(wxCloseEvent& event) {

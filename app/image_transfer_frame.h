@@ -11,14 +11,15 @@
 #include "connection/drum_probe.h"
 #include "update/progress.h"
 #include "update/update_facts.h"
+#include "update/update_tracker.h"
 
 class CBinResource;
 class CDrumConnection;
 class CMIDISetup;
 class CPort;
+class CUpdateBar;
 class CUpdateEngine;
 class wxButton;
-class wxGauge;
 class wxStaticText;
 namespace Drovik {
 class CKeptTrace;
@@ -31,7 +32,8 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
 
   // A verified update: the button now reads "Done" and closes the program.
   void UpdateFinished();
-  // A failed update: the machine may sleep again; the status line says why.
+  // A failed update: the machine may sleep again; the status line says why,
+  // and the button offers to try again.
   void UpdateFailed();
 
   void SetProgress(int percent) override;
@@ -40,7 +42,8 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   void SetVersionText(const wxString& text) override;
   void EnableUpdate(bool enable) override;
 
-  // Noted in the trace; a drum that runs the OS to install already is told so.
+  // Noted in the trace; a drum that runs the OS to install already is told
+  // so; the bar's percentage and time left follow the transfer.
   void OnUpdateFact(Drovik::UpdateFact what, const Drovik::UpdateFacts& facts) override;
 
  protected:
@@ -55,9 +58,23 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   void FollowInTrace();
   void OpenPorts();
   void ChoosePorts();
+  // The MIDI system can be asked for ports and lists some; otherwise the
+  // status line says why, and the ports are looked for again later.
+  bool PortsToChooseFrom();
   bool StoredPortsListed() const;
   bool StandInMayBeWritten();
+  void TryAgain();
+  // The ports are chosen again at the user's wish, while no update runs.
+  void ChooseOtherPorts();
+  // The ports may be chosen again while no update runs and none is done.
+  void ShowPortsButton();
+  // The status line: its text wrapped to the bar's width, the window
+  // following its height.
+  void ShowStatus(const wxString& text);
+  void ShowCaption();
   void OnUpdateButton(wxCommandEvent& event);
+  void OnPortsButton(wxCommandEvent& event);
+  void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnTimer(wxTimerEvent& event);
 
@@ -69,9 +86,20 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   wxStaticText* m_statusText = nullptr;
   wxStaticText* m_versionText = nullptr;
   wxStaticText* m_buildText = nullptr;
-  wxGauge* m_progressBar = nullptr;
+  wxStaticText* m_captionText = nullptr;  // the bar's percentage and time left
+  CUpdateBar* m_progressBar = nullptr;
   wxButton* m_updateButton = nullptr;
+  wxButton* m_portsButton = nullptr;
   bool m_done = false;
+  bool m_failed = false;           // the button reads "Try Again"
+  bool m_connected = false;        // a stream was made from the user's choice
+  bool m_choosing = false;         // the port dialog is open
+  wxString m_status;               // the status line's text, as last told
+  wxString m_result;               // "Update completed successfully.", which stays
+  wxString m_standInNote;          // said under the status until the drum is read
+  wxString m_hint;                 // the port dialog's line at its next showing
+  wxDialog* m_question = nullptr;  // the quit question, while it is open
+  Drovik::CUpdateTracker m_tracker;
   std::unique_ptr<CUpdateEngine> m_engine;
   std::unique_ptr<CDrumConnection> m_connection;
   std::unique_ptr<CDrumProbe> m_probe;

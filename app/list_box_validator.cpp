@@ -23,8 +23,7 @@ bool CListBoxValidator::TransferToWindow() {
 
 int CListBoxValidator::ByNumbers(const wxListBox& list) const {
   std::vector<std::string> names;
-  for (unsigned int i = 0; i < list.GetCount(); ++i)
-    names.push_back(NameFromWx(list.GetString(i)));
+  for (unsigned int i = 0; i < list.GetCount(); ++i) names.push_back(NameFromWx(list.GetString(i)));
   const auto found = FindPort(names, *m_pString);
   return found ? static_cast<int>(*found) : wxNOT_FOUND;
 }

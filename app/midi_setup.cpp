@@ -53,16 +53,6 @@ std::unique_ptr<Efra::MIDI::CStream> CMIDISetup::SelectStream(wxEvtHandler* rece
 }
 
 std::unique_ptr<Efra::MIDI::CStream> CMIDISetup::SelectStream(wxEvtHandler* receiver, int id,
-                                                              const CMIDISettings* found,
-                                                              CMIDISettings& chosen) {
-  CPortRequest request;
-  request.found = found;
-  auto stream = SelectStream(receiver, id, request);
-  chosen = request.chosen;
-  return stream;
-}
-
-std::unique_ptr<Efra::MIDI::CStream> CMIDISetup::SelectStream(wxEvtHandler* receiver, int id,
                                                               CPortRequest& request) {
   request.problem.clear();
   CDlgMIDI dialog(wxTheApp->GetTopWindow(), 10000, _("MIDI Interfaces"), wxDefaultPosition,
@@ -91,6 +81,7 @@ std::unique_ptr<Efra::MIDI::CStream> CMIDISetup::SelectStream(wxEvtHandler* rece
         _("\"%s\" opens no port: choose the drum's MIDI in and out."), Efra::MIDI::kDisabledPort);
     return nullptr;
   }
+  if (request.beforeOpening) request.beforeOpening();
   auto stream = Efra::MIDI::CreateStream(chosen, receiver, id);
   if (!stream || !stream->HasInput()) {
     request.problem = ClosedSide(true, chosen.InName);

@@ -5,6 +5,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 
 #include "midi/midi_settings.h"
@@ -20,6 +21,10 @@ struct CPortRequest {
   Efra::MIDI::CMIDISettings chosen;
   // Out: why OK gave no stream, in one line; empty after Cancel or a stream.
   wxString problem;
+  // Called after OK, just before the chosen ports are opened: a caller that
+  // holds ports open lets go of them here, since a port may open only once.
+  // Not called after Cancel or a choice that opens nothing.
+  std::function<void()> beforeOpening;
 };
 
 class CMIDISetup {
@@ -33,10 +38,6 @@ class CMIDISetup {
   std::unique_ptr<Efra::MIDI::CStream> SelectStream(wxEvtHandler* receiver, int id);
   std::unique_ptr<Efra::MIDI::CStream> SelectStream(wxEvtHandler* receiver, int id,
                                                     CPortRequest& request);
-  // Only until the main window passes a CPortRequest; to be removed then.
-  std::unique_ptr<Efra::MIDI::CStream> SelectStream(wxEvtHandler* receiver, int id,
-                                                    const Efra::MIDI::CMIDISettings* found,
-                                                    Efra::MIDI::CMIDISettings& chosen);
 
  private:
   CMIDISetup() = default;

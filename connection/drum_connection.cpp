@@ -79,8 +79,13 @@ void CDrumConnection::Adopt(std::unique_ptr<MIDI::CStream> stream, const std::st
 
 bool CDrumConnection::Retry() {
   if (!Reopen()) return false;
-  engine_.OnConnect();
+  if (engine_.WantsDrum()) engine_.OnConnect();
   return true;
+}
+
+void CDrumConnection::Release() {
+  watch_.Stop();
+  port_.SetStream(nullptr);
 }
 
 void CDrumConnection::OnPortsGone() {

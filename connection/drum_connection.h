@@ -28,10 +28,13 @@ class CDrumConnection final : public Efra::MIDI::IPortWatchSink {
   void Attach(std::unique_ptr<Efra::MIDI::CStream> stream, const std::string& in,
               const std::string& out);
 
-  // After the engine has been told to try again: the ports opened anew and
-  // the engine told, at once when they are there, else when they are back.
-  // False while they are away.
+  // The ports opened anew, and the engine told when it still wants the drum
+  // (after it has been told to try again), at once when they are there, else
+  // when they are back. False while they are away.
   bool Retry();
+  // Lets go of the ports, unwatched, so that they can be opened elsewhere;
+  // the engine is not told. Attach or Retry takes them again.
+  void Release();
 
   // Each pair of ports opened is noted there; not owned, may be null.
   void SetTraceSink(Drovik::ITraceSink* trace) { trace_ = trace; }

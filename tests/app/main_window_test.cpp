@@ -1,10 +1,13 @@
 // The main window against the simulated drum, on a private X display, with
 // every time constant divided by 20.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
-#include <wx/gauge.h>
+#include <wx/listbox.h>
 #include <wx/mstream.h>
+#include <wx/stattext.h>
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
@@ -20,10 +23,14 @@
 
 #include "app/dlg_midi.h"
 #include "app/image_transfer_frame.h"
+#include "app/quit_question.h"
 #include "app/system_sleep.h"
+#include "app/update_bar.h"
 #include "image/embedded_resources.h"
+#include "midi/driver/driver_selection.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
+#include "tests/app/colour_contrast.h"
 #include "tests/app/window_driver.h"
 #include "tests/support/child_process.h"
 #include "tests/support/event_recorder.h"
@@ -37,6 +44,12 @@ namespace {
 using namespace std::chrono_literals;
 
 const char kSimulator[] = "Vantor Drovik Simulator";
+const char kStandInNote[] =
+    "This program carries a stand-in OS image for testing, not the drum maker's OS.";
+
+int BarValue(wxWindow& window) {
+  return XRCCTRL(window, "ID_PROGRESS_BAR", CUpdateBar)->GetValue();
+}
 
 // Answers the close question and the stand-in question as told, counting how
 // often each was asked.
@@ -46,6 +59,7 @@ class CTestFrame : public CImageTransferFrame {
 
   int asked = 0;
   bool quit = false;
+  bool askForReal = false;  // the real question, answered in the test's dialog watcher
   int progressWhenAsked = -1;
   int standInAsked = 0;
   bool writeStandIn = false;
@@ -53,8 +67,8 @@ class CTestFrame : public CImageTransferFrame {
  protected:
   bool ConfirmQuit() override {
     ++asked;
-    progressWhenAsked = XRCCTRL(*this, "ID_PROGRESS_BAR", wxGauge)->GetValue();
-    return quit;
+    progressWhenAsked = BarValue(*this);
+    return askForReal ? CImageTransferFrame::ConfirmQuit() : quit;
   }
   bool ConfirmStandIn() override {
     ++standInAsked;
@@ -106,9 +120,23 @@ class MainWindowTest : public testing::Test {
     delete wxConfigBase::Set(nullptr);
   }
 
-  std::string Status() { return Label(*frame_, "ID_STATIC_TEXT"); }
+  // The status line as it reads, its lines joined: where the window wraps
+  // it depends on the text's size.
+  std::string ShownStatus() {
+    std::string shown = Label(*frame_, "ID_STATIC_TEXT");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    return shown;
+  }
+  // The same without the stand-in image's note under it.
+  std::string Status() {
+    const std::string shown = ShownStatus(), note = std::string(" ") + kStandInNote;
+    const bool noted = shown.size() > note.size() &&
+                       shown.compare(shown.size() - note.size(), note.size(), note) == 0;
+    return noted ? shown.substr(0, shown.size() - note.size()) : shown;
+  }
   wxWindow& Button() { return *frame_->FindWindow(XRCID("ID_UPDATE_BUTTON")); }
-  int Progress() { return XRCCTRL(*frame_, "ID_PROGRESS_BAR", wxGauge)->GetValue(); }
+  wxWindow& PortsButton() { return *frame_->FindWindow(XRCID("ID_PORTS_BUTTON")); }
+  int Progress() { return BarValue(*frame_); }
   std::string SavedInName() {
     return wxConfigBase::Get()->Read("/MIDI/In/Name", "<none>").utf8_string();
   }
@@ -177,7 +205,8 @@ class MainWindowFailureTest : public MainWindowTest {
 };
 
 // A transfer the drum stops ends the update: the status line says why, the
-// machine may sleep again, and the window closes without a question.
+// machine may sleep again, the button offers to try again, and the window
+// closes without a question.
 TEST_F(MainWindowFailureTest, AFailedTransferEndsTheUpdate) {
   Connect();
   const int failures = UpdateFailedCalls();
@@ -188,10 +217,56 @@ TEST_F(MainWindowFailureTest, AFailedTransferEndsTheUpdate) {
   EXPECT_EQ(UpdateFailedCalls(), failures + 1);
   EXPECT_EQ(Status(), "ERROR: The drum could not erase its flash (status 1).");
   EXPECT_TRUE(SystemSleepAllowed());
-  EXPECT_FALSE(Button().IsEnabled());
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Try Again");
+  EXPECT_TRUE(Button().IsEnabled());
   EXPECT_EQ(UpdateFinishedCalls(), successes);
+  EXPECT_TRUE(SaveWindowPicture(*frame_, "window-after-failure"));
   frame_->Close();
   EXPECT_TRUE(PumpUntil([this] { return !frame_; })) << "closing asked whether to quit";
+}
+
+// "Please try again" is an offer: the button reads the drum again and the
+// update starts anew, to its end; the error stays until then, whatever the
+// drum does.
+TEST_F(MainWindowFailureTest, TryAgainFinishesTheUpdateOnTheDrumBack) {
+  Connect();
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Try Again"; }, 120s));
+  const std::string error = Status();
+  ASSERT_EQ(error, "ERROR: The drum could not erase its flash (status 1).");
+
+  // The drum is unplugged, and plugged in again without its faults.
+  driver_->RemoveDevice(drum_->DeviceHandle());
+  drum_.reset();
+  PumpFor(1s);
+  EXPECT_EQ(Status(), error);
+  EXPECT_TRUE(Button().IsEnabled());
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  EXPECT_FALSE(SystemSleepAllowed());
+  EXPECT_EQ(Status(), "Waiting for the Vantor Drovik MIDI-ports to come back...");
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Update");
+  EXPECT_FALSE(Button().IsEnabled());
+  settings_.faults = {};
+  drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings_);
+
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s))
+      << Status();
+  EXPECT_EQ(Status(), "Update completed successfully.");
+  EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
+  EXPECT_TRUE(SystemSleepAllowed());
+}
+
+TEST_F(MainWindowFailureTest, TryAgainOnTheDrumStillThereNeedsNoReconnect) {
+  Connect();
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Try Again"; }, 120s));
+  const int successes = UpdateFinishedCalls();
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  EXPECT_EQ(Status(), "Asking Vantor Drovik for its versions...");
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s))
+      << Status();
+  EXPECT_EQ(UpdateFinishedCalls(), successes + 1);
+  EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
 }
 
 // A drum left in update mode by an interrupted update: it has no OS whose
@@ -222,6 +297,11 @@ TEST_F(MainWindowUpdateModeTest, SaysTheDrumWaitsAndFinishesTheUpdate) {
 TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
   EXPECT_EQ(Label(*frame_, "ID_OS_STATIC_TEXT"), "v1.24");
   EXPECT_EQ(Status(), "Please select the Vantor Drovik MIDI-ports.");
+  // A build for testing says so where the user reads, until the drum is read.
+  if (Firmware::IsStandInImage()) {
+    EXPECT_EQ(ShownStatus(),
+              std::string("Please select the Vantor Drovik MIDI-ports. ") + kStandInNote);
+  }
   EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Update");
   EXPECT_FALSE(Button().IsEnabled());
   EXPECT_EQ(Label(*frame_, "ID_APP_BUILD_STATIC_TEXT"), "b26");
@@ -233,6 +313,7 @@ TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
     inputs = Entries(dialog, CDlgMIDI::ID_LIST_IN);
     outputs = Entries(dialog, CDlgMIDI::ID_LIST_OUT);
     EXPECT_TRUE(SaveScreenshot("start-up"));
+    EXPECT_TRUE(SaveWindowPicture(*frame_, "window-start"));
     SelectPorts(dialog, kSimulator, kSimulator);
     Press(dialog, wxID_OK);
   });
@@ -241,6 +322,7 @@ TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
   EXPECT_EQ(inputs, expected);
   EXPECT_EQ(outputs, expected);
   EXPECT_EQ(Status(), "Your current OS is v1.20.");
+  EXPECT_EQ(ShownStatus(), "Your current OS is v1.20.") << "the drum's version replaces the note";
   EXPECT_EQ(SavedInName(), kSimulator);
 }
 
@@ -306,7 +388,12 @@ TEST_F(MainWindowTracedTest, AWholeUpdateEndsWithDoneWhichCloses) {
   EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
   EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
   EXPECT_EQ(frame_->standInAsked, 0);
+  // Enter ends the program: Done is the default button and has the focus.
+  EXPECT_EQ(frame_->GetDefaultItem(), &Button());
+  EXPECT_EQ(wxWindow::FindFocus(), &Button());
+  EXPECT_EQ(Label(*frame_, "ID_PROGRESS_TEXT"), "100 %");
   EXPECT_TRUE(SaveScreenshot("after-update"));
+  EXPECT_TRUE(SaveWindowPicture(*frame_, "window-after-update"));
 
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
   ASSERT_TRUE(PumpUntil([this] { return !frame_; }));
@@ -392,19 +479,38 @@ TEST_F(MainWindowSameOsTest, UpdateInstallsTheSameOsAgain) {
   EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
 }
 
-TEST_F(MainWindowTest, AfterDoneDisablingTurnsTheButtonIntoSendForAnotherUpdate) {
+// After a verified update the button stays "Done" whatever the engine says
+// next (the drum gone, or back and ready): it is the way out.
+TEST_F(MainWindowTest, AfterDoneTheButtonStaysDoneAndCloses) {
   Connect();
   frame_->UpdateFinished();
   frame_->EnableUpdate(true);
   EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Done");
 
   frame_->EnableUpdate(false);
-  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Send");
-  EXPECT_FALSE(Button().IsEnabled());
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Done");
+  EXPECT_TRUE(Button().IsEnabled());
   frame_->EnableUpdate(true);
-  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Send");
-  StartUpdate();  // a new update, not a close
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Done");
+  ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+  EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+}
+
+// The result of a verified update stays on the first line when the drum
+// goes away afterwards; what the drum did is added under it.
+TEST_F(MainWindowTest, TheResultStaysWhenTheDrumGoesAway) {
+  Connect();
+  StartUpdate();
   ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
+  driver_->RemoveDevice(drum_->DeviceHandle());
+  drum_.reset();
+  ASSERT_TRUE(PumpUntil([&] { return Status() != "Update completed successfully."; }, 60s))
+      << ShownStatus() << " / " << Label(*frame_, "ID_UPDATE_BUTTON");
+  EXPECT_EQ(Label(*frame_, "ID_STATIC_TEXT").rfind("Update completed successfully.\n", 0), 0u)
+      << Label(*frame_, "ID_STATIC_TEXT");
+  EXPECT_NE(Status().find("disconnected"), std::string::npos) << Status();
+  EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Done");
+  EXPECT_TRUE(Button().IsEnabled());
 }
 
 TEST_F(MainWindowTest, ClosingAsksOnlyDuringAnUpdate) {
@@ -444,7 +550,7 @@ TEST_F(MainWindowTest, DuringTheTransferTheWindowAnswersCloseAndRepaint) {
     int progress = -1;
   };
   auto painted = std::make_shared<Painted>();
-  wxGauge* bar = XRCCTRL(*frame_, "ID_PROGRESS_BAR", wxGauge);
+  CUpdateBar* bar = XRCCTRL(*frame_, "ID_PROGRESS_BAR", CUpdateBar);
   panel->Bind(wxEVT_PAINT, [painted, bar](wxPaintEvent& event) {
     ++painted->count;
     painted->progress = bar->GetValue();
@@ -540,6 +646,304 @@ TEST_F(MainWindowWithADrumThatMayBeReal, TheVariableGivesTheYesWithoutAQuestion)
   Connect();
   StartUpdate();
   EXPECT_EQ(frame_->standInAsked, 0);
+}
+
+// The question before quitting an update protects the drum: Enter and
+// Escape keep updating, and a question left open closes itself when the
+// update ends, leaving the result to read.
+TEST_F(MainWindowTest, TheQuitQuestionKeepsUpdatingUnlessToldToStop) {
+  Connect();
+  StartUpdate();
+  frame_->askForReal = true;
+  std::string text, defaultButton;
+  int escapeId = 0, keep = 0;
+  CModalDialogWatcher answer([&](wxDialog& dialog) {
+    if (answer.Showings() > 1) return;  // left open: the update's end closes it
+    for (wxWindow* child : dialog.GetChildren()) {
+      if (wxDynamicCast(child, wxStaticText) != nullptr) text += child->GetLabel().utf8_string();
+    }
+    wxWindow* item = dialog.GetDefaultItem();
+    defaultButton = item == nullptr ? "" : item->GetLabel().utf8_string();
+    escapeId = dialog.GetEscapeId();
+    // Enter presses the default button.
+    keep = item == nullptr ? 0 : item->GetId();
+    Press(dialog, keep);
+  });
+  frame_->Close();
+  ASSERT_EQ(answer.Showings(), 1);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  EXPECT_EQ(text,
+            "Stop the update? The drum stays in update mode without a working OS until an update "
+            "completes; you can run this program again to finish it.");
+  EXPECT_EQ(defaultButton, "Keep Updating");
+  EXPECT_EQ(escapeId, keep);
+  EXPECT_EQ(keep, CQuitQuestion::ID_KEEP_UPDATING);
+  ASSERT_TRUE(frame_);
+  const int progress = Progress();
+  ASSERT_TRUE(PumpUntil([&] { return Progress() > progress; })) << "the update went on";
+
+  // Asked again and left open: the update's end answers it.
+  const wxWindowID stop = CQuitQuestion::ID_STOP_AND_QUIT;
+  wxQueueEvent(frame_, new wxCloseEvent(wxEVT_CLOSE_WINDOW, frame_->GetId()));
+  ASSERT_TRUE(PumpUntil([&] { return answer.Showings() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
+  ASSERT_TRUE(PumpUntil([&] {
+    for (wxWindow* window : wxTopLevelWindows) {
+      if (window->FindWindow(stop) != nullptr && window->IsShown()) return false;
+    }
+    return true;
+  })) << "the question stayed open after the update";
+  ASSERT_TRUE(frame_);
+  EXPECT_EQ(Status(), "Update completed successfully.");
+}
+
+// The keys that close a window close this one while it is idle, and ask
+// first during an update, as its close box does.
+TEST_F(MainWindowTest, EscapeCtrlWAndCtrlQCloseOrAsk) {
+  Connect();
+  StartUpdate();
+  const std::pair<int, int> keys[] = {
+      {WXK_ESCAPE, wxMOD_NONE}, {'W', wxMOD_CONTROL}, {'Q', wxMOD_CONTROL}};
+  for (const auto& [key, modifiers] : keys) PressKey(*frame_, key, modifiers);
+  EXPECT_EQ(frame_->asked, 3);
+  ASSERT_TRUE(frame_);
+  PressKey(*frame_, 'X', wxMOD_CONTROL);
+  EXPECT_EQ(frame_->asked, 3) << "another key closes nothing";
+}
+
+class MainWindowKeyTest : public MainWindowTest,
+                          public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(MainWindowKeyTest, ClosesTheIdleWindow) {
+  Connect();
+  PressKey(*frame_, GetParam().first, GetParam().second);
+  EXPECT_EQ(frame_->asked, 0);
+  EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MainWindowKeyTest,
+                         testing::Values(std::make_pair(int{WXK_ESCAPE}, int{wxMOD_NONE}),
+                                         std::make_pair(int{'W'}, int{wxMOD_CONTROL}),
+                                         std::make_pair(int{'Q'}, int{wxMOD_CONTROL})),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                           return info.param.first == WXK_ESCAPE
+                                      ? std::string("Escape")
+                                      : std::string("Ctrl") + static_cast<char>(info.param.first);
+                         });
+
+// While no update runs the ports can be chosen again, from the keyboard or
+// the small button; a cancel there leaves the drum connected as it was.
+TEST_F(MainWindowTest, CtrlPAndTheButtonChooseThePortsAgainWhileIdle) {
+  Connect();
+  EXPECT_TRUE(PortsButton().IsEnabled());
+  {
+    CModalDialogWatcher cancel([](wxDialog& dialog) { Press(dialog, wxID_CANCEL); });
+    PressKey(*frame_, 'P', wxMOD_CONTROL);
+    EXPECT_EQ(cancel.Showings(), 1);
+  }
+  EXPECT_EQ(Status(), "Your current OS is v1.20.");
+  EXPECT_TRUE(Button().IsEnabled());
+  PumpFor(500ms);
+  EXPECT_TRUE(Button().IsEnabled()) << "the cancel brought the dialog back";
+  {
+    CModalDialogWatcher choose([](wxDialog& dialog) {
+      SelectPorts(dialog, kSimulator, kSimulator);
+      Press(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Press(*frame_, "ID_PORTS_BUTTON"));
+    EXPECT_EQ(choose.Showings(), 1);
+  }
+  EXPECT_FALSE(Button().IsEnabled()) << "Update before the drum on the new ports was read";
+  ASSERT_TRUE(PumpUntil([&] { return Button().IsEnabled(); }));
+  EXPECT_EQ(Status(), "Your current OS is v1.20.");
+
+  StartUpdate();
+  EXPECT_FALSE(PortsButton().IsEnabled());
+  CModalDialogWatcher none([](wxDialog& dialog) { Press(dialog, wxID_CANCEL); });
+  PressKey(*frame_, 'P', wxMOD_CONTROL);
+  PumpFor(200ms);
+  EXPECT_EQ(none.Showings(), 0) << "the ports changed during an update";
+}
+
+// A choice that cannot give a stream is a cancel: the dialog comes back,
+// saying what was wrong, and nothing is saved.
+TEST_F(MainWindowTest, DisabledPortsCountAsACancel) {
+  std::vector<std::string> hints, statuses, saved;
+  CModalDialogWatcher answer([&](wxDialog& dialog) {
+    hints.push_back(wxDynamicCast(&dialog, CDlgMIDI)->GetHint().utf8_string());
+    statuses.push_back(Status());
+    saved.push_back(SavedInName());
+    if (answer.Showings() == 1) {
+      SelectPorts(dialog, "<Disabled>", "<Disabled>");
+    } else {
+      SelectPorts(dialog, kSimulator, kSimulator);
+    }
+    Press(dialog, wxID_OK);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return Button().IsEnabled(); }));
+  ASSERT_EQ(answer.Showings(), 2);
+  const std::string problem = "\"<Disabled>\" opens no port: choose the drum's MIDI in and out.";
+  EXPECT_EQ(hints, (std::vector<std::string>{"Choose the drum's MIDI in and out.", problem}));
+  EXPECT_EQ(statuses[1], problem);
+  EXPECT_EQ(saved, (std::vector<std::string>{"<none>", "<none>"}));
+  EXPECT_EQ(SavedInName(), kSimulator);
+}
+
+// A drum that does not answer the probe: the dialog says what may be wrong.
+class MainWindowSilentDrumTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    settings_.faults.noReply.push_back({{7, 0}, 0});
+    MainWindowTest::SetUp();
+  }
+};
+
+TEST_F(MainWindowSilentDrumTest, TheDialogSaysNoDrumAnswered) {
+  std::string hint;
+  CModalDialogWatcher look([&](wxDialog& dialog) {
+    hint = wxDynamicCast(&dialog, CDlgMIDI)->GetHint().utf8_string();
+    Press(dialog, wxID_CANCEL);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return look.Showings() == 1; }, 60s));
+  EXPECT_EQ(hint, "No drum answered; the drum may be off or its cable unplugged.");
+}
+
+// Without a MIDI system, or without ports, the dialog would offer nothing:
+// the status line says why, and the dialog opens once there are ports.
+struct NoPorts {
+  const char* name;
+  bool system;  // a MIDI system runs, without ports
+  const char* status;
+};
+
+class MainWindowNoPortsTest : public MainWindowTest, public testing::WithParamInterface<NoPorts> {
+ protected:
+  void SetUp() override {
+    api_.emplace("DROVIK_MIDI_API", "none-such");
+    if (GetParam().system) {
+      seenDriver_ = std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
+    } else {
+      seenDriver_ = Efra::MIDI::Driver::ChooseDriver("none-such").driver;
+    }
+    MainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    api_.reset();
+  }
+  std::optional<CScopedVariable> api_;
+};
+
+TEST_P(MainWindowNoPortsTest, SaysWhyAndOpensTheDialogOncePortsAppear) {
+  CModalDialogWatcher choose([](wxDialog& dialog) {
+    SelectPorts(dialog, kSimulator, kSimulator);
+    Press(dialog, wxID_OK);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return Status() == GetParam().status; })) << Status();
+  PumpFor(1s);  // four looks at the scaled 5 s
+  EXPECT_EQ(choose.Showings(), 0);
+  EXPECT_EQ(Status(), GetParam().status);
+  Efra::MIDI::Driver::UseDriver(driver_);
+  ASSERT_TRUE(PumpUntil([&] { return Button().IsEnabled(); }));
+  EXPECT_EQ(choose.Showings(), 1);
+  EXPECT_EQ(Status(), "Your current OS is v1.20.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowNoPortsTest,
+    testing::Values(
+        NoPorts{"NoMidiSystem", false,
+                "No MIDI devices: DROVIK_MIDI_API is \"none-such\"; use alsa, jack or sim."},
+        NoPorts{"NoPorts", true, "No MIDI ports exist: connect the drum, or its MIDI interface."}),
+    [](const testing::TestParamInfo<NoPorts>& info) { return info.param.name; });
+
+// The bar as a user sees it: its fill and its outline stand out from the
+// panel's red by at least 3:1, measured on the screen mid-update; the
+// percentage is written beside it.
+TEST_F(MainWindowTest, TheBarStandsOutFromThePanel) {
+  Connect();
+  StartUpdate();
+  // Once the time left is known too, for the picture.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return Label(*frame_, "ID_PROGRESS_TEXT").find("left") != std::string::npos; }, 120s));
+  const wxImage screen = ScreenImage();
+  ASSERT_TRUE(screen.IsOk());
+  CUpdateBar* bar = XRCCTRL(*frame_, "ID_PROGRESS_BAR", CUpdateBar);
+  const wxRect area = bar->GetScreenRect();
+  const int progress = bar->GetValue();
+  ASSERT_LT(progress, 90) << "the update ran past the picture";
+  auto pixel = [&screen](int x, int y) {
+    return wxColour(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y));
+  };
+  const int middle = area.y + area.height / 2;
+  const wxColour panel = pixel(area.x + area.width / 2, area.y - 3);
+  const wxColour fill = pixel(area.x + area.width * progress / 200, middle);
+  const wxColour outline = pixel(area.x, middle);
+  const wxColour empty = pixel(area.GetRight() - 4, middle);
+  EXPECT_EQ(panel, wxColour(0xb3, 0x15, 0x15));
+  EXPECT_GE(ContrastRatio(fill, panel), 3.0) << fill.GetAsString(wxC2S_HTML_SYNTAX);
+  EXPECT_GE(ContrastRatio(outline, panel), 3.0) << outline.GetAsString(wxC2S_HTML_SYNTAX);
+  EXPECT_EQ(empty, panel) << "what is left to send shows the panel";
+  const std::string caption = Label(*frame_, "ID_PROGRESS_TEXT");
+  EXPECT_EQ(caption.rfind(std::to_string(progress) + " %", 0), 0u) << caption;
+  EXPECT_TRUE(SaveWindowPicture(*frame_, "window-mid-update"));
+}
+
+// No text is cut at any text size (the test runs again with GDK_DPI_SCALE
+// at 1.5 and 2): every label and button of the window and of the port
+// dialog gets the room its text asks for, the status wraps, and the
+// windows stay within the screen.
+void ExpectNothingCut(wxWindow& top) {
+  const wxRect inside = top.GetClientRect();
+  std::vector<wxWindow*> pending(top.GetChildren().begin(), top.GetChildren().end());
+  while (!pending.empty()) {
+    wxWindow* window = pending.back();
+    pending.pop_back();
+    for (wxWindow* child : window->GetChildren()) pending.push_back(child);
+    if (!window->IsShown()) continue;
+    const wxRect rect(top.ScreenToClient(window->GetScreenPosition()), window->GetSize());
+    EXPECT_TRUE(inside.Contains(rect))
+        << window->GetName() << " \"" << window->GetLabel() << "\" at " << rect.x << "," << rect.y
+        << " " << rect.width << "x" << rect.height << " outside " << inside.width << "x"
+        << inside.height;
+    if (wxDynamicCast(window, wxStaticText) == nullptr &&
+        wxDynamicCast(window, wxButton) == nullptr)
+      continue;
+    const wxSize best = window->GetBestSize(), size = window->GetSize();
+    EXPECT_GE(size.x, best.x) << window->GetName() << " \"" << window->GetLabel() << "\"";
+    EXPECT_GE(size.y, best.y) << window->GetName() << " \"" << window->GetLabel() << "\"";
+  }
+  const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(&top)).GetClientArea();
+  EXPECT_TRUE(screen.Contains(top.GetScreenRect()));
+}
+
+std::string TextScale() {
+  const char* scale = std::getenv("GDK_DPI_SCALE");
+  return scale == nullptr ? "1" : scale;
+}
+
+TEST_F(MainWindowTest, TextSizeNothingIsCut) {
+  frame_->SetStatus("The drum is waiting in update mode: press Update to finish the update.");
+  ExpectNothingCut(*frame_);
+  bool looked = false;
+  CModalDialogWatcher look([&](wxDialog& dialog) {
+    ExpectNothingCut(dialog);
+    auto* list = wxDynamicCast(dialog.FindWindow(CDlgMIDI::ID_LIST_OUT), wxListBox);
+    if (list != nullptr) {
+      for (const wxString& entry : list->GetStrings()) {
+        EXPECT_GE(list->GetClientSize().x, list->GetTextExtent(entry).x) << entry;
+      }
+    }
+    looked = true;
+    SaveWindowPicture(dialog, "port-dialog-at-text-scale-" + TextScale());
+    Press(dialog, wxID_CANCEL);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return looked; }));
+  const std::string status = Label(*frame_, "ID_STATIC_TEXT");
+  const std::string wrapped = status.substr(0, status.find("update."));
+  EXPECT_NE(wrapped.find('\n'), std::string::npos) << "one line cannot hold it: " << status;
+  ExpectNothingCut(*frame_);
+  SaveWindowPicture(*frame_, "window-at-text-scale-" + TextScale());
 }
 
 }  // namespace

@@ -74,6 +74,16 @@ std::string Label(wxWindow& parent, const char* xrcName) {
   return control == nullptr ? std::string("<missing>") : control->GetLabel().utf8_string();
 }
 
+void PressKey(wxWindow& window, int key, int modifiers) {
+  wxKeyEvent press(wxEVT_CHAR_HOOK);
+  press.SetEventObject(&window);
+  press.m_keyCode = key;
+  press.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+  press.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+  press.SetAltDown((modifiers & wxMOD_ALT) != 0);
+  window.GetEventHandler()->ProcessEvent(press);
+}
+
 // Also called from inside a modal dialog's loop, where the test's own loop
 // cannot run again: the toolkit's yield repaints from wherever it is called.
 bool SaveScreenshot(const std::string& name) {
@@ -86,6 +96,21 @@ bool SaveScreenshot(const std::string& name) {
   CChildProcess import("/usr/bin/import",
                        {"-window", "root", DROVIK_ARTIFACT_DIR "/" + name + ".png"});
   return import.Wait(60) == 0;
+}
+
+wxImage ScreenImage() {
+  if (!SaveScreenshot("screen")) return wxImage();
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  return wxImage(DROVIK_ARTIFACT_DIR "/screen.png", wxBITMAP_TYPE_PNG);
+}
+
+bool SaveWindowPicture(wxWindow& window, const std::string& name) {
+  const wxImage screen = ScreenImage();
+  if (!screen.IsOk()) return false;
+  const wxRect shown =
+      window.GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+  return !shown.IsEmpty() && screen.GetSubImage(shown).SaveFile(
+                                 DROVIK_ARTIFACT_DIR "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace Drovik::Test

@@ -3,7 +3,9 @@
 // photograph the screen.
 #pragma once
 
+#include <wx/defs.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -41,8 +43,16 @@ std::string Selected(wxDialog& dialog, int listId);
 bool Press(wxWindow& parent, wxWindowID id);
 bool Press(wxWindow& parent, const char* xrcName);
 std::string Label(wxWindow& parent, const char* xrcName);
+// A key as the window's keyboard hook sees it, e.g. 'W' with wxMOD_CONTROL.
+void PressKey(wxWindow& window, int key, int modifiers = wxMOD_NONE);
 // Lets the windows repaint, then saves the screen as <name>.png among the
 // test artifacts in the build tree; false when that failed.
 bool SaveScreenshot(const std::string& name);
+// The screen as it is shown now, once the windows have repainted; not ok
+// when it could not be taken.
+wxImage ScreenImage();
+// The window alone, cut from the screen and saved as <name>.png among the
+// test artifacts: the pictures the README shows; false when that failed.
+bool SaveWindowPicture(wxWindow& window, const std::string& name);
 
 }  // namespace Drovik::Test
