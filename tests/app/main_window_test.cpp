@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
     inputs = Entries(dialog, CDlgMIDI::ID_LIST_IN);
     outputs = Entries(dialog, CDlgMIDI::ID_LIST_OUT);
     EXPECT_TRUE(SaveScreenshot("start-up"));
-    EXPECT_TRUE(SaveWindowPicture(*frame_, "window-start"));
+    EXPECT_TRUE(SaveWindowPicture(*frame_, "window-start", &dialog));
     SelectPorts(dialog, kSimulator, kSimulator);
     Press(dialog, wxID_OK);
   });
@@ -660,7 +660,7 @@ TEST_F(MainWindowTest, TheQuitQuestionKeepsUpdatingUnlessToldToStop) {
   CModalDialogWatcher answer([&](wxDialog& dialog) {
     if (answer.Showings() > 1) return;  // left open: the update's end closes it
     for (wxWindow* child : dialog.GetChildren()) {
-      if (wxDynamicCast(child, wxStaticText) != nullptr) text += child->GetLabel().utf8_string();
+      if (child->IsKindOf(wxCLASSINFO(wxStaticText))) text += child->GetLabel().utf8_string();
     }
     wxWindow* item = dialog.GetDefaultItem();
     defaultButton = item == nullptr ? "" : item->GetLabel().utf8_string();
@@ -906,8 +906,7 @@ void ExpectNothingCut(wxWindow& top) {
         << window->GetName() << " \"" << window->GetLabel() << "\" at " << rect.x << "," << rect.y
         << " " << rect.width << "x" << rect.height << " outside " << inside.width << "x"
         << inside.height;
-    if (wxDynamicCast(window, wxStaticText) == nullptr &&
-        wxDynamicCast(window, wxButton) == nullptr)
+    if (!window->IsKindOf(wxCLASSINFO(wxStaticText)) && !window->IsKindOf(wxCLASSINFO(wxButton)))
       continue;
     const wxSize best = window->GetBestSize(), size = window->GetSize();
     EXPECT_GE(size.x, best.x) << window->GetName() << " \"" << window->GetLabel() << "\"";

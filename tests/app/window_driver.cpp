@@ -104,11 +104,12 @@ wxImage ScreenImage() {
   return wxImage(DROVIK_ARTIFACT_DIR "/screen.png", wxBITMAP_TYPE_PNG);
 }
 
-bool SaveWindowPicture(wxWindow& window, const std::string& name) {
+bool SaveWindowPicture(wxWindow& window, const std::string& name, wxWindow* over) {
   const wxImage screen = ScreenImage();
   if (!screen.IsOk()) return false;
-  const wxRect shown =
-      window.GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+  wxRect area = window.GetScreenRect();
+  if (over != nullptr) area.Union(over->GetScreenRect());
+  const wxRect shown = area.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
   return !shown.IsEmpty() && screen.GetSubImage(shown).SaveFile(
                                  DROVIK_ARTIFACT_DIR "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }

@@ -51,8 +51,9 @@ bool SaveScreenshot(const std::string& name);
 // The screen as it is shown now, once the windows have repainted; not ok
 // when it could not be taken.
 wxImage ScreenImage();
-// The window alone, cut from the screen and saved as <name>.png among the
-// test artifacts: the pictures the README shows; false when that failed.
-bool SaveWindowPicture(wxWindow& window, const std::string& name);
+// The window, with another one over it when given, cut from the screen and
+// saved as <name>.png among the test artifacts: the pictures the README
+// shows; false when that failed.
+bool SaveWindowPicture(wxWindow& window, const std::string& name, wxWindow* over = nullptr);
 
 }  // namespace Drovik::Test
