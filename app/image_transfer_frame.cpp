@@ -1,5 +1,6 @@
 #include "app/image_transfer_frame.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -308,18 +309,28 @@ void CImageTransferFrame::OpenPorts() {
 // chosen again, and used once it can be.
 bool CImageTransferFrame::PortsToChooseFrom() {
   namespace Driver = Efra::MIDI::Driver;
+  wxString missing;
   if (!Driver::CurrentDriver().Problem().empty()) {
     Driver::DriverChoice choice = Driver::ChooseDriver(Driver::EnvironmentApi());
-    if (!choice.driver->Problem().empty()) {
-      SetStatus(wxString::FromUTF8(choice.driver->Problem()));
-      return false;
+    if (choice.driver->Problem().empty()) {
+      Driver::UseDriver(choice.driver);
+    } else {
+      missing = wxString::FromUTF8(choice.driver->Problem());
     }
-    Driver::UseDriver(choice.driver);
   }
   auto& driver = Driver::CurrentDriver();
-  if (driver.InputNames().empty() || driver.OutputNames().empty()) {
-    SetStatus("No MIDI ports exist: connect the drum, or its MIDI interface.");
+  if (missing.empty() && (driver.InputNames().empty() || driver.OutputNames().empty())) {
+    missing = "No MIDI ports exist: connect the drum, or its MIDI interface.";
+  }
+  // The reason goes once there are ports: the line asks for them again.
+  if (!missing.empty()) {
+    m_portsMissing = true;
+    SetStatus(missing);
     return false;
+  }
+  if (m_portsMissing) {
+    m_portsMissing = false;
+    SetStatus(wxString::Format("Please select the %s MIDI-ports.", Drovik::kInstrumentName));
   }
   return true;
 }
@@ -328,6 +339,9 @@ bool CImageTransferFrame::PortsToChooseFrom() {
 // saying what was wrong with it. While a drum is connected, the choice only
 // replaces its ports when a stream came of it.
 void CImageTransferFrame::ChoosePorts() {
+  // A window closed while the dialog was due opens nothing: the dialog
+  // would hold the program open with no window behind it.
+  if (IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(this)) return;
   Efra::MIDI::CMIDISettings found;
   if (m_found.size() == 1) {
     found.InName = m_found.front().in;
@@ -471,5 +485,6 @@ void CImageTransferFrame::OnClose(wxCloseEvent& event) {
 }
 
 void CImageTransferFrame::OnTimer(wxTimerEvent&) {
+  if (IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(this)) return;
   OpenPorts();
 }

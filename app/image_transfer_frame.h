@@ -94,6 +94,7 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   bool m_failed = false;           // the button reads "Try Again"
   bool m_connected = false;        // a stream was made from the user's choice
   bool m_choosing = false;         // the port dialog is open
+  bool m_portsMissing = false;     // the status line says why there are no ports
   wxString m_status;               // the status line's text, as last told
   wxString m_result;               // "Update completed successfully.", which stays
   wxString m_standInNote;          // said under the status until the drum is read

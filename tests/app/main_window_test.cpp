@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
     inputs = Entries(dialog, CDlgMIDI::ID_LIST_IN);
     outputs = Entries(dialog, CDlgMIDI::ID_LIST_OUT);
     EXPECT_TRUE(SaveScreenshot("start-up"));
-    EXPECT_TRUE(SaveWindowPicture(*frame_, "window-start", &dialog));
+    EXPECT_TRUE(SaveWindowPicture(*frame_, "port-dialog", &dialog));
     SelectPorts(dialog, kSimulator, kSimulator);
     Press(dialog, wxID_OK);
   });
@@ -324,6 +324,7 @@ TEST_F(MainWindowTest, StartsWithTheImageVersionAndAsksForThePorts) {
   EXPECT_EQ(Status(), "Your current OS is v1.20.");
   EXPECT_EQ(ShownStatus(), "Your current OS is v1.20.") << "the drum's version replaces the note";
   EXPECT_EQ(SavedInName(), kSimulator);
+  EXPECT_TRUE(SaveWindowPicture(*frame_, "window-start"));
 }
 
 // Nothing stored: the drum is looked for first, and the dialog comes up with
@@ -835,7 +836,9 @@ class MainWindowNoPortsTest : public MainWindowTest, public testing::WithParamIn
 };
 
 TEST_P(MainWindowNoPortsTest, SaysWhyAndOpensTheDialogOncePortsAppear) {
-  CModalDialogWatcher choose([](wxDialog& dialog) {
+  std::string statusWhenAsked;
+  CModalDialogWatcher choose([&](wxDialog& dialog) {
+    statusWhenAsked = Status();
     SelectPorts(dialog, kSimulator, kSimulator);
     Press(dialog, wxID_OK);
   });
@@ -846,6 +849,7 @@ TEST_P(MainWindowNoPortsTest, SaysWhyAndOpensTheDialogOncePortsAppear) {
   Efra::MIDI::Driver::UseDriver(driver_);
   ASSERT_TRUE(PumpUntil([&] { return Button().IsEnabled(); }));
   EXPECT_EQ(choose.Showings(), 1);
+  EXPECT_EQ(statusWhenAsked, "Please select the Vantor Drovik MIDI-ports.") << "a stale reason";
   EXPECT_EQ(Status(), "Your current OS is v1.20.");
 }
 
@@ -912,7 +916,10 @@ void ExpectNothingCut(wxWindow& top) {
     EXPECT_GE(size.x, best.x) << window->GetName() << " \"" << window->GetLabel() << "\"";
     EXPECT_GE(size.y, best.y) << window->GetName() << " \"" << window->GetLabel() << "\"";
   }
-  const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(&top)).GetClientArea();
+  // A window not yet placed on a display is measured against the first one.
+  const int display = wxDisplay::GetFromWindow(&top);
+  const wxRect screen =
+      wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
   EXPECT_TRUE(screen.Contains(top.GetScreenRect()));
 }
 
