@@ -43,6 +43,10 @@ constexpr int kBuild = 26;
 // The drum's ports are what the port dialog offers to choose from.
 const char kDefaultHint[] = "Choose the drum's MIDI in and out.";
 
+wxString SelectPortsText() {
+  return wxString::Format("Please select the %s MIDI-ports.", Drovik::kInstrumentName);
+}
+
 // "42 %", and once the rate tells it, "42 % · 3:10 left".
 wxString BarCaption(int percent, const std::optional<double>& secondsLeft) {
   std::string caption = std::to_string(percent) + " %";
@@ -117,7 +121,7 @@ wxEND_EVENT_TABLE()
         "This program carries a stand-in OS image for testing, not the drum "
         "maker's OS.";
   }
-  SetStatus(wxString::Format("Please select the %s MIDI-ports.", Drovik::kInstrumentName));
+  SetStatus(SelectPortsText());
   m_hint = kDefaultHint;
   m_timer.SetOwner(this);
   m_timer.StartOnce(Drovik::Timings().portDialogFirstMs);
@@ -143,12 +147,7 @@ CImageTransferFrame::~CImageTransferFrame() {
 void CImageTransferFrame::UpdateFinished() {
   AllowSystemSleep(true);
   m_result = m_status;
-  if (m_updateButton != nullptr) {
-    m_updateButton->SetLabel("Done");
-    m_updateButton->Enable();
-    m_updateButton->SetDefault();
-    m_updateButton->SetFocus();
-  }
+  ShowButton("Done", true);
   m_done = true;
   ShowPortsButton();
   if (m_question != nullptr) m_question->EndModal(wxID_NO);
@@ -158,12 +157,7 @@ void CImageTransferFrame::UpdateFinished() {
 void CImageTransferFrame::UpdateFailed() {
   AllowSystemSleep(true);
   m_failed = true;
-  if (m_updateButton != nullptr) {
-    m_updateButton->SetLabel("Try Again");
-    m_updateButton->Enable();
-    m_updateButton->SetDefault();
-    m_updateButton->SetFocus();
-  }
+  ShowButton("Try Again", true);
   ShowPortsButton();
   if (m_question != nullptr) m_question->EndModal(wxID_NO);
   ShowCaption();
@@ -330,7 +324,7 @@ bool CImageTransferFrame::PortsToChooseFrom() {
   }
   if (m_portsMissing) {
     m_portsMissing = false;
-    SetStatus(wxString::Format("Please select the %s MIDI-ports.", Drovik::kInstrumentName));
+    SetStatus(SelectPortsText());
   }
   return true;
 }
@@ -339,9 +333,7 @@ bool CImageTransferFrame::PortsToChooseFrom() {
 // saying what was wrong with it. While a drum is connected, the choice only
 // replaces its ports when a stream came of it.
 void CImageTransferFrame::ChoosePorts() {
-  // A window closed while the dialog was due opens nothing: the dialog
-  // would hold the program open with no window behind it.
-  if (IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(this)) return;
+  if (Closing()) return;
   Efra::MIDI::CMIDISettings found;
   if (m_found.size() == 1) {
     found.InName = m_found.front().in;
@@ -369,10 +361,7 @@ void CImageTransferFrame::ChoosePorts() {
     // Update waits until the drum there has been read.
     m_engine->TryAgain(nullptr, 0);
     m_failed = false;
-    if (m_updateButton != nullptr) {
-      m_updateButton->SetLabel("Update");
-      m_updateButton->Disable();
-    }
+    ShowButton("Update", false);
     m_connection->Attach(std::move(stream), request.chosen.InName, request.chosen.OutName);
     ShowPortsButton();
     return;
@@ -388,13 +377,30 @@ void CImageTransferFrame::ChoosePorts() {
   m_timer.StartOnce(Drovik::Timings().portDialogRetryMs);
 }
 
+// An end offered by the button is its default, with the focus: Enter takes it.
+void CImageTransferFrame::ShowButton(const wxString& label, bool offered) {
+  if (m_updateButton == nullptr) return;
+  m_updateButton->SetLabel(label);
+  m_updateButton->Enable(offered);
+  if (!offered) return;
+  m_updateButton->SetDefault();
+  m_updateButton->SetFocus();
+}
+
+// A window closed while the port dialog was due opens nothing: the dialog
+// would hold the program open with no window behind it.
+bool CImageTransferFrame::Closing() {
+  return IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(this);
+}
+
 void CImageTransferFrame::ShowPortsButton() {
   if (m_portsButton == nullptr) return;
   m_portsButton->Enable(!m_done && !m_choosing && !m_engine->IsBusy() && m_image->IsOk());
 }
 
 void CImageTransferFrame::ChooseOtherPorts() {
-  if (m_done || m_choosing || m_engine->IsBusy() || !m_portsButton->IsEnabled()) return;
+  // The button's state says when: it follows the update and the dialog.
+  if (m_portsButton == nullptr || !m_portsButton->IsEnabled()) return;
   m_timer.Stop();
   ChoosePorts();
 }
@@ -427,10 +433,7 @@ void CImageTransferFrame::TryAgain() {
   m_failed = false;
   m_tracker = Drovik::CUpdateTracker();
   ShowCaption();
-  if (m_updateButton != nullptr) {
-    m_updateButton->SetLabel("Update");
-    m_updateButton->Disable();
-  }
+  ShowButton("Update", false);
   ShowPortsButton();
   if (m_engine->ResumesUpdate()) AllowSystemSleep(false);
   if (m_connection->Retry()) {
@@ -485,6 +488,6 @@ void CImageTransferFrame::OnClose(wxCloseEvent& event) {
 }
 
 void CImageTransferFrame::OnTimer(wxTimerEvent&) {
-  if (IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(this)) return;
+  if (Closing()) return;
   OpenPorts();
 }

@@ -68,6 +68,11 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   void ChooseOtherPorts();
   // The ports may be chosen again while no update runs and none is done.
   void ShowPortsButton();
+  // The Update button's label; an offered one is also the default, with the
+  // focus.
+  void ShowButton(const wxString& label, bool offered);
+  // Closed, and waiting for the toolkit to delete it.
+  bool Closing();
   // The status line: its text wrapped to the bar's width, the window
   // following its height.
   void ShowStatus(const wxString& text);
