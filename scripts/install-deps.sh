@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libwxgtk3.2-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
+  pipewire pipewire-jack wireplumber dbus
   nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
