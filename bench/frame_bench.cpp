@@ -1,5 +1,6 @@
 // Host cost per frame: the checksum, building a full image data frame (coding,
-// checksum, framing) and receiving and dispatching one acknowledgement.
+// checksum, framing), receiving and dispatching one acknowledgement, and the
+// kept trace's line for a full frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include "protocol/it/it_messages.h"
 #include "tests/support/frames.h"
 #include "tests/support/protocol_sinks.h"
+#include "trace/trace_writer.h"
 
 namespace {
 
@@ -52,6 +54,38 @@ void BM_ReceiveAcknowledgement(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReceiveAcknowledgement);
+
+// A full data frame as the port sends it, so that its name is checked and
+// looked up as for the real thing.
+std::vector<uint8_t> FullDataFrame() {
+  CSinkPort sinks;
+  uint8_t chunk[99];
+  for (size_t i = 0; i < sizeof chunk; ++i) chunk[i] = static_cast<uint8_t>(i * 37);
+  Haln::Protocol::IT::CReqXfrData data(&sinks.IT());
+  data.length = sizeof chunk;
+  data.data = chunk;
+  return Drovik::Test::Encoded(data);
+}
+
+// The line alone, as a new string each time.
+void BM_TraceLineOfAFullFrame(benchmark::State& state) {
+  const std::vector<uint8_t> frame = FullDataFrame();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Drovik::TraceLine(1234.5, true, frame.data(), frame.size()));
+}
+BENCHMARK(BM_TraceLineOfAFullFrame);
+
+// What the port pays for each frame it sends or receives while a trace is
+// kept: the line and its way to the file. /dev/null takes the file's place,
+// so that the figure is the writer's own and not the disk's.
+void BM_TraceAFullFrame(benchmark::State& state) {
+  const std::vector<uint8_t> frame = FullDataFrame();
+  if (frame.size() != 128) state.SkipWithError("a full data frame is not 128 bytes");
+  Drovik::CTraceWriter trace("/dev/null");
+  if (!trace.IsOk()) state.SkipWithError("/dev/null cannot be written");
+  for (auto _ : state) trace.Write(true, frame.data(), frame.size());
+}
+BENCHMARK(BM_TraceAFullFrame);
 
 }  // namespace
 

@@ -11,29 +11,51 @@ namespace {
 
 using namespace Haln::Port;
 
-std::string Named(const char* protocol, const char* name, uint32_t type) {
-  if (name != nullptr) return std::string(protocol) + " " + name;
-  return std::string(protocol) + " type " + std::to_string(type);
+void AppendNamed(std::string& text, const char* protocol, const char* name, uint32_t type) {
+  text += protocol;
+  if (name != nullptr) {
+    text += ' ';
+    text += name;
+  } else {
+    text += " type ";
+    text += std::to_string(type);
+  }
 }
 
-std::string MessageOf(uint32_t protocol, uint32_t type) {
+void AppendMessage(std::string& text, uint32_t protocol, uint32_t type) {
   namespace Protocol = Haln::Protocol;
   switch (protocol) {
-    case kCtrlProtocol: return Named("Ctrl", Protocol::Ctrl::MessageName(type), type);
-    case kITProtocol: return Named("IT", Protocol::IT::MessageName(type), type);
-    case kUIProtocol: return Named("UI", Protocol::UI::MessageName(type), type);
-    default: return "protocol " + std::to_string(protocol) + " type " + std::to_string(type);
+    case kCtrlProtocol: return AppendNamed(text, "Ctrl", Protocol::Ctrl::MessageName(type), type);
+    case kITProtocol: return AppendNamed(text, "IT", Protocol::IT::MessageName(type), type);
+    case kUIProtocol: return AppendNamed(text, "UI", Protocol::UI::MessageName(type), type);
+    default:
+      text += "protocol ";
+      text += std::to_string(protocol);
+      text += " type ";
+      text += std::to_string(type);
   }
 }
 
 }  // namespace
 
+void AppendFrameName(std::string& text, const uint8_t* frame, size_t size, uint8_t device) {
+  if (size < kMinFrameSize) {
+    text += "too short";
+  } else if (frame[1] != kManufacturer) {
+    text += "not ours";
+  } else if (frame[3] != device && frame[3] != kAnyDevice) {
+    text += "other device";
+  } else if (FrameChecksum(frame, size - 2) != frame[size - 2]) {
+    text += "bad checksum";
+  } else {
+    AppendMessage(text, frame[4], frame[6]);
+  }
+}
+
 std::string FrameName(const uint8_t* frame, size_t size, uint8_t device) {
-  if (size < kMinFrameSize) return "too short";
-  if (frame[1] != kManufacturer) return "not ours";
-  if (frame[3] != device && frame[3] != kAnyDevice) return "other device";
-  if (FrameChecksum(frame, size - 2) != frame[size - 2]) return "bad checksum";
-  return MessageOf(frame[4], frame[6]);
+  std::string text;
+  AppendFrameName(text, frame, size, device);
+  return text;
 }
 
 }  // namespace Drovik

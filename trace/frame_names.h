@@ -13,5 +13,8 @@ namespace Drovik {
 // checksum"; then names the message, or gives its protocol and type numbers
 // when they name none.
 std::string FrameName(const uint8_t* frame, size_t size, uint8_t device);
+// The same name appended to text, which the trace's writer keeps from line
+// to line.
+void AppendFrameName(std::string& text, const uint8_t* frame, size_t size, uint8_t device);
 
 }  // namespace Drovik

@@ -6,27 +6,11 @@
 #include <cstdlib>
 
 #include "midi/printable_name.h"
-#include "port/wire.h"
-#include "trace/frame_names.h"
+#include "trace/last_flush.h"
+#include "trace/trace_buffer.h"
+#include "trace/trace_flusher.h"
 
 namespace Drovik {
-
-std::string TraceLine(double milliseconds, bool out, const uint8_t* frame, size_t size) {
-  char field[32];
-  std::snprintf(field, sizeof field, "%.3f %c", milliseconds, out ? '>' : '<');
-  std::string line = field;
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(field, sizeof field, " %02X", frame[i]);
-    line += field;
-  }
-  return line + "  " + FrameName(frame, size, Haln::Port::kDrumDevice);
-}
-
-std::string StateLine(double milliseconds, const char* machine, int number, const char* name) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%.3f = %s state %d %s", milliseconds, machine, number, name);
-  return line;
-}
 
 std::string RequestedTracePath(const std::string& option) {
   if (!option.empty()) return option;
@@ -36,26 +20,30 @@ std::string RequestedTracePath(const std::string& option) {
 
 namespace {
 
+// Lines wait at most this long, and the time the write takes, to be written:
+// well within the quarter second a killed run may lose.
+constexpr std::chrono::milliseconds kGather(100);
+
 // For the user alone, as a trace names the user's devices.
-std::FILE* OpenForUser(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "w");
-  if (file == nullptr) close(fd);
-  return file;
+int OpenForUser(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
 }  // namespace
 
-// Line-buffered, so that the trace of a run that dies still ends at its last
-// frame.
-CTraceWriter::CTraceWriter(const std::string& path)
-    : file_(OpenForUser(path)), start_(std::chrono::steady_clock::now()) {
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOLBF, 0);
+CTraceWriter::CTraceWriter(const std::string& path) : start_(std::chrono::steady_clock::now()) {
+  const int fd = OpenForUser(path);
+  if (fd < 0) return;
+  buffer_ = std::make_unique<CTraceBuffer>(fd);
+  flusher_ = std::make_unique<CTraceFlusher>(*buffer_, kGather);
+  LastFlush::Watch(*buffer_);
 }
 
 CTraceWriter::~CTraceWriter() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (buffer_ == nullptr) return;
+  flusher_.reset();
+  buffer_->Flush();
+  LastFlush::Forget(*buffer_);
 }
 
 double CTraceWriter::Elapsed() const {
@@ -64,21 +52,45 @@ double CTraceWriter::Elapsed() const {
   return elapsed.count();
 }
 
-void CTraceWriter::Write(bool out, const uint8_t* frame, size_t size) {
-  if (file_ == nullptr) return;
-  std::fprintf(file_, "%s\n", TraceLine(Elapsed(), out, frame, size).c_str());
+void CTraceWriter::AppendLine() {
+  line_ += '\n';
+  buffer_->Append(line_.data(), line_.size());
 }
 
+void CTraceWriter::Write(bool out, const uint8_t* frame, size_t size) {
+  if (buffer_ == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    line_.clear();
+    AppendTraceLine(line_, Elapsed(), out, frame, size);
+    AppendLine();
+  }
+  flusher_->Nudge();
+}
+
+// A state is where a reader starts looking, and the last before a crash that
+// no handler sees (a hang the user kills) must not be lost.
 void CTraceWriter::WriteState(const char* machine, int number, const char* name) {
-  if (file_ == nullptr) return;
-  std::fprintf(file_, "%s\n", StateLine(Elapsed(), machine, number, name).c_str());
+  if (buffer_ == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    line_.clear();
+    AppendStateLine(line_, Elapsed(), machine, number, name);
+    AppendLine();
+  }
+  buffer_->Flush();
 }
 
 // One line whatever the text: a port's name, or a message that quotes one,
 // can hold a line break or a terminal's commands.
 void CTraceWriter::WriteNote(const std::string& text) {
-  if (file_ == nullptr) return;
-  std::fprintf(file_, "# %s\n", Efra::MIDI::PrintableName(text).c_str());
+  if (buffer_ == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    line_ = "# " + Efra::MIDI::PrintableName(text);
+    AppendLine();
+  }
+  buffer_->Flush();
 }
 
 }  // namespace Drovik

@@ -2,25 +2,29 @@
 // the port saw it, and one per state the engine or the driver enters. Both
 // programs write it where DROVIK_TRACE says; drovik-update also where --trace
 // says.
+//
+// The frames' lines reach the file within a quarter of a second, in one write
+// for many; a state or a note is in the file once written, with every line
+// before it. The lines still waiting are written however the program ends:
+// the writer's end, exit(), a crash, or a stop signal the program does not
+// take itself (trace/last_flush.h). Only a SIGKILL loses them, and then no
+// more than the last quarter second's.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "trace/trace_lines.h"
 #include "trace/trace_sink.h"
 
 namespace Drovik {
 
-//   milliseconds  direction  bytes                       what it is
-//   1234.567      >          F0 33 7F 1A 07 00 00 58 F7  Ctrl CQryVersion
-// ">" is sent, "<" received; the last field is the message, or why the port
-// dropped the frame.
-std::string TraceLine(double milliseconds, bool out, const uint8_t* frame, size_t size);
-//   1235.002      =          engine state 12 Transferring
-std::string StateLine(double milliseconds, const char* machine, int number, const char* name);
+class CTraceBuffer;
+class CTraceFlusher;
 
 // The file asked for: the option's when given, else DROVIK_TRACE's; empty
 // for none.
@@ -35,7 +39,8 @@ class CTraceWriter final : public ITraceSink {
   CTraceWriter(const CTraceWriter&) = delete;
   CTraceWriter& operator=(const CTraceWriter&) = delete;
 
-  bool IsOk() const { return file_ != nullptr; }
+  bool IsOk() const { return buffer_ != nullptr; }
+  // Any thread, as the port sends on one and receives on another.
   void Write(bool out, const uint8_t* frame, size_t size) override;
   void WriteState(const char* machine, int number, const char* name) override;
   // "# text": what the trace's reader should know beside the frames, on one
@@ -44,9 +49,15 @@ class CTraceWriter final : public ITraceSink {
 
  private:
   double Elapsed() const;
+  // Adds line_ and its line break to the buffer; with mutex_ held.
+  void AppendLine();
 
-  std::FILE* file_;
   const std::chrono::steady_clock::time_point start_;
+  // Lines from several threads go in whole, and in the order of their times.
+  std::mutex mutex_;
+  std::string line_;  // kept from line to line, so that a line allocates nothing
+  std::unique_ptr<CTraceBuffer> buffer_;
+  std::unique_ptr<CTraceFlusher> flusher_;
 };
 
 }  // namespace Drovik
