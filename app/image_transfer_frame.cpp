@@ -24,6 +24,7 @@
 #include "image/embedded_resources.h"
 #include "image/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
+#include "midi/driver/jack_period.h"
 #include "midi/driver/midi_driver.h"
 #include "midi/midi_settings.h"
 #include "midi/port_names.h"
@@ -104,6 +105,7 @@ wxEND_EVENT_TABLE()
   m_setup = CMIDISetup::Instance();
   m_engine = std::make_unique<CUpdateEngine>(this, m_port.get());
   m_engine->SetObserver(this);
+  m_estimator.SetPeriodSource(&Efra::MIDI::Driver::CurrentPeriod);
   m_connection = std::make_unique<CDrumConnection>(*m_port, *m_engine);
   m_image = std::make_unique<CBinResource>();
   FollowInTrace();
@@ -176,11 +178,16 @@ void CImageTransferFrame::ShowMessage(const wxString& text) {
 
 // After a verified update its result stays on the first line whatever
 // follows, such as the drum going away; before the drum is read, a stand-in
-// image is said under whatever the line says.
+// image is said under whatever the line says, and so is the length of a long
+// transfer while it runs.
 void CImageTransferFrame::SetStatus(const wxString& text) {
   m_status = text;
   if (m_done && !m_result.empty()) return ShowStatus(m_result + "\n" + text);
-  ShowStatus(m_standInNote.empty() ? text : text + "\n" + m_standInNote);
+  wxString shown = text;
+  for (const wxString* note : {&m_standInNote, &m_estimateNote}) {
+    if (!note->empty()) shown += "\n" + *note;
+  }
+  ShowStatus(shown);
 }
 
 void CImageTransferFrame::ShowStatus(const wxString& text) {
@@ -216,6 +223,7 @@ void CImageTransferFrame::OnUpdateFact(Drovik::UpdateFact what, const Drovik::Up
   }
   m_tracker.Fact(what, facts, Drovik::ProgressClock::now());
   if (what == Drovik::UpdateFact::kSent || what == Drovik::UpdateFact::kPhase) ShowCaption();
+  if (what == Drovik::UpdateFact::kPhase) ShowEstimate(m_estimator.Fact(what, facts), facts.phase);
   if (what != Drovik::UpdateFact::kDrum) return;
   // The drum's own version now says what the stand-in note said meanwhile.
   if (!m_standInNote.empty()) {
@@ -227,6 +235,21 @@ void CImageTransferFrame::OnUpdateFact(Drovik::UpdateFact what, const Drovik::Up
     SetStatus(wxString::FromUTF8("The drum already runs " + Drovik::VersionText(*facts.image) +
                                  "; Update installs it again."));
   }
+}
+
+// A transfer of a minute or less needs no explaining; once the image is
+// sent, or the update failed, the length of the transfer is no news.
+void CImageTransferFrame::ShowEstimate(const std::optional<Drovik::TransferEstimate>& estimate,
+                                       Drovik::UpdatePhase phase) {
+  wxString note = m_estimateNote;
+  if (estimate && estimate->Long()) {
+    note = wxString::FromUTF8(Drovik::EstimateText(*estimate));
+  } else if (phase != Drovik::UpdatePhase::kErasing && phase != Drovik::UpdatePhase::kSending) {
+    note.clear();
+  }
+  if (note == m_estimateNote) return;
+  m_estimateNote = note;
+  SetStatus(m_status);
 }
 
 void CImageTransferFrame::SetVersionText(const wxString& text) {

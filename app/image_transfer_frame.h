@@ -6,10 +6,12 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "connection/drum_probe.h"
 #include "update/progress.h"
+#include "update/transfer_estimate.h"
 #include "update/update_facts.h"
 #include "update/update_tracker.h"
 
@@ -46,6 +48,12 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   // so; the bar's percentage and time left follow the transfer.
   void OnUpdateFact(Drovik::UpdateFact what, const Drovik::UpdateFacts& facts) override;
 
+  // Where the MIDI system's period comes from, asked as the transfer begins:
+  // the system in use, unless a test gives its own.
+  void SetPeriodSource(Drovik::CTransferEstimator::PeriodSource source) {
+    m_estimator.SetPeriodSource(std::move(source));
+  }
+
  protected:
   // The question before quitting during an update; true to quit.
   virtual bool ConfirmQuit();
@@ -77,6 +85,10 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   // following its height.
   void ShowStatus(const wxString& text);
   void ShowCaption();
+  // The note on the transfer's length: the estimate made as the transfer
+  // began, kept until the phase leaves the transfer.
+  void ShowEstimate(const std::optional<Drovik::TransferEstimate>& estimate,
+                    Drovik::UpdatePhase phase);
   void OnUpdateButton(wxCommandEvent& event);
   void OnPortsButton(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
@@ -103,9 +115,11 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   wxString m_status;               // the status line's text, as last told
   wxString m_result;               // "Update completed successfully.", which stays
   wxString m_standInNote;          // said under the status until the drum is read
+  wxString m_estimateNote;         // how long a long transfer takes, said while it runs
   wxString m_hint;                 // the port dialog's line at its next showing
   wxDialog* m_question = nullptr;  // the quit question, while it is open
   Drovik::CUpdateTracker m_tracker;
+  Drovik::CTransferEstimator m_estimator;
   std::unique_ptr<CUpdateEngine> m_engine;
   std::unique_ptr<CDrumConnection> m_connection;
   std::unique_ptr<CDrumProbe> m_probe;

@@ -58,6 +58,11 @@ void CConsoleProgress::ShowPhase() {
   out_ << LogLine(Elapsed(), LogProgress(Snapshot())) << std::endl;
 }
 
+// A transfer of a minute or less needs no explaining.
+void CConsoleProgress::ShowEstimate(const TransferEstimate& estimate) {
+  if (!quiet_ && estimate.Long()) Print(EstimateText(estimate));
+}
+
 void CConsoleProgress::ShowPorts(const std::string& in, const std::string& out) {
   if (!quiet_) Print("Ports: in " + in + ", out " + out);
 }

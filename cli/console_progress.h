@@ -3,7 +3,9 @@
 // one after the other, below them a bar redrawn in place at the terminal's
 // width, with the phase and, while the image is sent, the rate and the time
 // left. Into a log: the same texts, a line for each phase and for every tenth
-// of the transfer, and the ports, each after the time since the start.
+// of the transfer, and the ports, each after the time since the start. Both
+// say how long the transfer takes when the MIDI system's period makes it
+// longer than a minute.
 // Quiet: only the warnings. Every form ends with the run's summary line.
 #pragma once
 
@@ -37,6 +39,7 @@ class CConsoleProgress final : public CUpdateOutput {
   void ShowWarning(const std::string& line) override;
   void ShowProgress(bool percent) override;
   void ShowPhase() override;
+  void ShowEstimate(const TransferEstimate& estimate) override;
   void ShowPorts(const std::string& in, const std::string& out) override;
   void ShowEnd(const RunOutcome& outcome, const RunSummary& summary) override;
   // A line of its own: above the bar on a terminal, after the time in a log.

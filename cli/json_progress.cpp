@@ -84,6 +84,18 @@ void CJsonProgress::ShowPhase() {
   Write(out_, event);
 }
 
+// The figures whatever the length: a script decides for itself what is long.
+void CJsonProgress::ShowEstimate(const TransferEstimate& estimate) {
+  json event = Event("estimate", Snapshot(), Elapsed());
+  event["estimate_s"] = Rounded(estimate.seconds);
+  event["exchanges"] = estimate.exchanges;
+  event["period_frames"] = estimate.period.frames;
+  event["sample_rate"] = estimate.period.sampleRate;
+  event["long"] = estimate.Long();
+  if (estimate.Long()) event["text"] = EstimateText(estimate);
+  Write(out_, event);
+}
+
 void CJsonProgress::ShowDrum() {
   json event = Event("drum", Snapshot(), Elapsed());
   const DrumState& drum = *Facts().before;

@@ -41,7 +41,13 @@ void CUpdateOutput::OnUpdateFact(UpdateFact what, const UpdateFacts& facts) {
   saidSinceFact_ = false;
   switch (what) {
     case UpdateFact::kDrum: return ShowDrum();
-    case UpdateFact::kPhase: return ShowPhase();
+    case UpdateFact::kPhase: {
+      // The estimate follows the line of the phase that began the transfer.
+      const std::optional<TransferEstimate> estimate = estimator_.Fact(what, facts);
+      ShowPhase();
+      if (estimate) ShowEstimate(*estimate);
+      return;
+    }
     case UpdateFact::kSent: return ShowProgress(false);
     default: return;
   }

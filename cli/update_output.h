@@ -9,9 +9,10 @@
 #include <utility>
 
 #include "cli/run_summary.h"
-#include "update/update_tracker.h"
 #include "update/progress.h"
+#include "update/transfer_estimate.h"
 #include "update/update_facts.h"
+#include "update/update_tracker.h"
 
 namespace Drovik::Cli {
 
@@ -45,6 +46,11 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
 
   // Said in brackets after the version of the OS to install; empty for nothing.
   void SetVersionNote(std::string note) { versionNote_ = std::move(note); }
+  // Where the MIDI system's period comes from, asked as the transfer
+  // begins; tests give their own.
+  void SetPeriodSource(CTransferEstimator::PeriodSource source) {
+    estimator_.SetPeriodSource(std::move(source));
+  }
   // Where the times come from; tests give their own. The run's time counts
   // from here.
   void SetClock(Now now);
@@ -77,6 +83,8 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
   // The percentage changed (percent), or only the bytes acknowledged.
   virtual void ShowProgress(bool percent) = 0;
   virtual void ShowPhase() {}
+  // The transfer has begun, and this is how long it takes at the period.
+  virtual void ShowEstimate(const TransferEstimate&) {}
   virtual void ShowDrum() {}
   virtual void ShowPorts(const std::string&, const std::string&) {}
   virtual void ShowEnd(const RunOutcome& outcome, const RunSummary& summary) = 0;
@@ -92,6 +100,7 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
   Now now_ = &ProgressClock::now;
   ProgressClock::time_point start_;
   CUpdateTracker tracker_;
+  CTransferEstimator estimator_;
   UpdateFacts facts_;
   std::string versionNote_;
   std::string lastText_;

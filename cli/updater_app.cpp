@@ -16,6 +16,7 @@
 #include "image/embedded_resources.h"
 #include "image/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
+#include "midi/driver/jack_period.h"
 #include "midi/driver/midi_driver.h"
 #include "midi/printable_name.h"
 
@@ -178,6 +179,7 @@ int CUpdaterApp::Update() {
   if (Firmware::IsStandInImage()) {
     output->SetVersionNote(std::string(Firmware::kStandInNote) + ", not the drum maker's OS");
   }
+  output->SetPeriodSource(&Efra::MIDI::Driver::CurrentPeriod);
   RunOutcome outcome;
   std::optional<CHeadlessUpdate::Interruption> stopped;
   {

@@ -106,7 +106,7 @@ bool CITProtocol::StartTransfer(const CImageHeader& image) {
     if (section.memory == kMemoryCode || i == 0) meter_->AddPhase(section.size / 8);
     meter_->AddPhase(section.size);
   }
-  report_->Plan(sections_->count, bytes);
+  report_->Plan(sections_->count, bytes, blockSize_);
   if (display_) {
     SetState(kAwaitDisplay);
     // The old client goes first: unregistering empties the display's slot,

@@ -74,9 +74,10 @@ void CUpdateReport::Failure(UpdateFailure failure) {
   if (facts_.failure == UpdateFailure::kNone) facts_.failure = failure;
 }
 
-void CUpdateReport::Plan(uint32_t sectionCount, uint64_t bytesTotal) {
+void CUpdateReport::Plan(uint32_t sectionCount, uint64_t bytesTotal, uint32_t blockSize) {
   facts_.sectionCount = sectionCount;
   facts_.bytesTotal = bytesTotal;
+  facts_.blockSize = blockSize;
   facts_.bytesDone = 0;
   facts_.eraseDone = 0;
   facts_.eraseTotal = 0;

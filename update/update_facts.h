@@ -83,6 +83,9 @@ struct UpdateFacts {
   uint64_t bytesTotal = 0;
   uint32_t eraseDone = 0;
   uint32_t eraseTotal = 0;
+  // The most data bytes one request carries: with the bytes, how many
+  // requests the transfer has to wait for. 0 until the transfer is planned.
+  uint32_t blockSize = 0;
 };
 
 // What changed since the observer last heard.
@@ -122,7 +125,7 @@ class CUpdateReport {
   // Why the update is failing; said before the phase kFailed, and the first
   // reason given stands.
   void Failure(UpdateFailure failure);
-  void Plan(uint32_t sectionCount, uint64_t bytesTotal);
+  void Plan(uint32_t sectionCount, uint64_t bytesTotal, uint32_t blockSize);
   void EraseTotal(uint32_t blocks) { facts_.eraseTotal = blocks; }
   void Section(uint32_t section, uint32_t memory);
   void Erased();

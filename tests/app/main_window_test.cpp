@@ -480,6 +480,49 @@ TEST_F(MainWindowSameOsTest, UpdateInstallsTheSameOsAgain) {
   EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
 }
 
+// A transfer the MIDI system's period makes long is said under the status
+// while it runs, and no more once the image is sent; at a short period the
+// update says nothing of its length.
+TEST_F(MainWindowTest, SaysHowLongALongTransferTakesWhileItRuns) {
+  const struct {
+    uint32_t frames;
+    bool said;
+  } cases[] = {{65536, true}, {64, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    // The first update closed its window with Done; the drum now runs the
+    // image, which a second window installs again all the same.
+    if (!frame_) {
+      frame_ = new CTestFrame;
+      frame_->Show();
+      SetFrameUnderTest(frame_);
+    }
+    frame_->SetPeriodSource([&] { return Drovik::MidiPeriod{c.frames, 48000}; });
+    Connect();
+    StartUpdate();
+    const std::string period = "period of " + std::to_string(c.frames) + " frames at 48000 Hz";
+    std::string note;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          const std::string shown = ShownStatus();
+          if (note.empty() && shown.find("Sending the OS will take about") != std::string::npos) {
+            note = shown;
+          }
+          return Label(*frame_, "ID_UPDATE_BUTTON") == "Done";
+        },
+        120s));
+    EXPECT_EQ(Status(), "Update completed successfully.");
+    if (c.said) {
+      EXPECT_NE(note.find(period), std::string::npos) << note;
+      EXPECT_NE(note.find("jack_bufsize 64"), std::string::npos) << note;
+    } else {
+      EXPECT_EQ(note, "");
+    }
+    ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
+    ASSERT_TRUE(PumpUntil([this] { return !frame_; }));
+  }
+}
+
 // After a verified update the button stays "Done" whatever the engine says
 // next (the drum gone, or back and ready): it is the way out.
 TEST_F(MainWindowTest, AfterDoneTheButtonStaysDoneAndCloses) {
@@ -653,6 +696,9 @@ TEST_F(MainWindowWithADrumThatMayBeReal, TheVariableGivesTheYesWithoutAQuestion)
 // Escape keep updating, and a question left open closes itself when the
 // update ends, leaving the result to read.
 TEST_F(MainWindowTest, TheQuitQuestionKeepsUpdatingUnlessToldToStop) {
+  // Half a minute of writing, as over a real cable: time to ask twice. Without
+  // a link's time the whole image is written in a fraction of a second.
+  drum_->Device().SetLinkModel(Efra::MIDI::Driver::LinkModel::kUsbFullSpeed);
   Connect();
   StartUpdate();
   frame_->askForReal = true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "cli/bar_line.h"
@@ -174,6 +175,47 @@ TEST(ConsoleProgress, RemembersTheLastTextAndWhatWasSaidAtTheFailure) {
   progress.SetVersionText("v1.24");
   EXPECT_EQ(progress.LastText(), "Connected, but unable to get OS version and build.");
   EXPECT_EQ(progress.FailureText(), "The drum gave up.");
+}
+
+// A transfer that takes over a minute at the MIDI system's period is said
+// as it begins, after the phase: on a terminal above the bar, in a log with
+// its time. A short one, a system without a period or quiet says nothing.
+TEST(ConsoleProgress, SaysHowLongTheTransferTakesWhenThePeriodMakesItLong) {
+  // 5,000 data requests, a begin and an end: 5,002 exchanges.
+  const std::string slow = EstimateText(EstimateTransfer(5002, {1024, 48000})) + "\n";
+  ASSERT_EQ(slow.find("Sending the OS will take about 3 min 33 s"), 0u) << slow;
+  const struct {
+    const char* name;
+    bool terminal, quiet;
+    std::optional<MidiPeriod> period;
+    std::string said;  // empty: no estimate anywhere
+  } cases[] = {
+      {"log, 1024 frames", false, false, MidiPeriod{1024, 48000},
+       "[   5.0s] erasing\n[   5.0s] " + slow},
+      {"terminal, 1024 frames", true, false, MidiPeriod{1024, 48000},
+       "      erasing\033[K\r\033[K" + slow},
+      {"log, 256 frames", false, false, MidiPeriod{256, 48000}, ""},
+      {"log, no period", false, false, std::nullopt, ""},
+      {"quiet, 1024 frames", false, true, MidiPeriod{1024, 48000}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    CFedClock clock;
+    CConsoleProgress progress(out, c.terminal, c.quiet, [] { return 80; });
+    progress.SetClock(clock.Reader());
+    progress.SetPeriodSource([&] { return c.period; });
+    ShowAWholeUpdate(progress, clock);
+    progress.End(Updated());
+    const std::string text = out.str();
+    const size_t at = text.find("Sending the OS");
+    if (c.said.empty()) {
+      EXPECT_EQ(at, std::string::npos) << text;
+      continue;
+    }
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    EXPECT_EQ(text.find("Sending the OS", at + 1), std::string::npos) << "said twice:\n" << text;
+  }
 }
 
 // Quiet, an update shows its summary alone, whether it worked or not; the

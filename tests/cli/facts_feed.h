@@ -10,11 +10,13 @@
 namespace Drovik::Test {
 
 // Tells an output the facts of an update as the engine would, one change at
-// a time. The image: 100,000 bytes.
+// a time. The image: 100,000 bytes in one section, sent 20 bytes a request.
 class CFactsFeed {
  public:
   explicit CFactsFeed(Cli::CUpdateOutput& output) : output_(output) {
+    facts_.sectionCount = 1;
     facts_.bytesTotal = 100000;
+    facts_.blockSize = 20;
     facts_.image = DrumVersion{124, 134};
   }
   void Drum(uint16_t version, uint16_t build, uint32_t mode = 0) {

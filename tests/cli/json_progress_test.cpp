@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "tests/cli/facts_feed.h"
@@ -100,6 +102,59 @@ TEST(JsonProgress, WritesEveryTextPhaseAndPercentageAsAnObjectWithTheFacts) {
   EXPECT_EQ(result["summary"],
             "Updated the drum from v1.20 (build 96) to v1.24 (build 134) in 70.0 s: 100,000 "
             "bytes at 2.0 kB/s, verified.");
+}
+
+// The transfer's length at the period, as figures, whether long or not; the
+// text only where the console would show it; nothing without a period.
+TEST(JsonProgress, CarriesTheTransferEstimateWithThePeriod) {
+  const struct {
+    std::optional<MidiPeriod> period;
+    json estimate;  // the estimate's own fields; null for no estimate
+  } cases[] = {
+      {MidiPeriod{1024, 48000},
+       {{"estimate_s", 213.419},
+        {"exchanges", 5002},
+        {"period_frames", 1024},
+        {"sample_rate", 48000},
+        {"long", true},
+        {"text", EstimateText(EstimateTransfer(5002, {1024, 48000}))}}},
+      {MidiPeriod{256, 44100},
+       {{"estimate_s", 58.073},
+        {"exchanges", 5002},
+        {"period_frames", 256},
+        {"sample_rate", 44100},
+        {"long", false}}},
+      {std::nullopt, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.period ? c.period->frames : 0);
+    std::ostringstream out;
+    CFedClock clock;
+    CJsonProgress progress(out);
+    progress.SetClock(clock.Reader());
+    progress.SetPeriodSource([&] { return c.period; });
+    ShowAWholeUpdate(progress, clock);
+    std::vector<json> estimates;
+    std::vector<std::string> events;
+    for (const json& object : Objects(out.str())) {
+      events.push_back(object["event"]);
+      if (object["event"] == "estimate") estimates.push_back(object);
+    }
+    if (c.estimate.is_null()) {
+      EXPECT_TRUE(estimates.empty()) << out.str();
+      continue;
+    }
+    ASSERT_EQ(estimates.size(), 1u) << out.str();
+    json own = estimates[0];
+    // Right after the phase that began the transfer, with the fields of every object.
+    EXPECT_EQ(own["phase"], "erasing");
+    EXPECT_EQ(own["elapsed_s"], 5.0);
+    const auto at = std::find(events.begin(), events.end(), "estimate") - events.begin();
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(events[at - 1], "phase");
+    for (const char* key : kCommonKeys) own.erase(key);
+    EXPECT_EQ(own, c.estimate);
+  }
 }
 
 TEST(JsonProgress, EndsAFailureWithItsErrorKindAndExitStatus) {
