@@ -35,7 +35,9 @@ def update_rows(updates):
         rows.append((name,
                      f"{bench['wall_s']:.1f} s, floor {bench['floor_s']:.1f} s "
                      f"(×{bench['wall_over_floor']:.3f}), "
-                     f"{bench['host_cpu_us_per_block']:.0f} µs host CPU per block"))
+                     f"{bench['host_cpu_us_per_block']:.0f} µs host CPU per block, "
+                     f"{bench['host_loop_wakes_per_block']:.2f} loop and "
+                     f"{bench['host_ports_wakes_per_block']:.2f} MIDI-thread wakes per block"))
     return rows
 
 
@@ -58,10 +60,14 @@ def main(frame_json, trip_json, transfer_json, update_json, peak_kb, simulate_se
          f"{jack_trip['periods_per_round_trip']:.1f} periods"),
         ('whole image in process (no link delay)',
          f"{in_process['blocks_per_second']:,.0f} blocks/s, "
-         f"{in_process['cpu_us_per_block']:.0f} µs CPU per block"),
+         f"{in_process['cpu_us_per_block']:.0f} µs CPU per block (the drum's included), "
+         f"{in_process['wakes_per_block']:.2f} wakes per block"),
         ('whole image over JACK at 64 frames',
          f"{jack['blocks_per_second']:,.0f} blocks/s = "
-         f"{jack['ratio_to_one_block_per_period']:.2f} blocks per period"),
+         f"{jack['ratio_to_one_block_per_period']:.2f} blocks per period "
+         f"(×{0.5 / jack['ratio_to_one_block_per_period']:.3f} "
+         f"the two-period floor), {jack['cpu_us_per_block']:.0f} µs host CPU and "
+         f"{jack['wakes_per_block']:.1f} host wakes per block"),
         ('drovik-update --simulate (real pauses)',
          f"{float(simulate_seconds):.1f} s, peak {int(peak_kb) / 1024:.1f} MB resident"),
     ] + update_rows(updates)

@@ -43,6 +43,19 @@ bool UserTime(pid_t thread, std::chrono::nanoseconds& spent) {
   return true;
 }
 
+// voluntary_ctxt_switches in status: the thread blocked, and was woken.
+bool Wakes(pid_t thread, uint64_t& wakes) {
+  std::ifstream file(TaskFile(thread, "status"));
+  std::string line;
+  const std::string key = "voluntary_ctxt_switches:";
+  while (std::getline(file, line)) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    wakes = std::stoull(line.substr(key.size()));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ThreadIds LiveThreads() {
@@ -71,7 +84,9 @@ std::map<pid_t, ThreadTime> ThreadTimes() {
   std::map<pid_t, ThreadTime> times;
   for (const pid_t thread : LiveThreads()) {
     ThreadTime time;
-    if (AllTime(thread, time.all) && UserTime(thread, time.user)) times[thread] = time;
+    if (AllTime(thread, time.all) && UserTime(thread, time.user) && Wakes(thread, time.wakes)) {
+      times[thread] = time;
+    }
   }
   return times;
 }
@@ -106,6 +121,7 @@ ThreadTime CThreadClock::Spent(const std::string& group) const {
     if (start == start_.end() || stop == stop_.end()) continue;
     spent.all += stop->second.all - start->second.all;
     spent.user += stop->second.user - start->second.user;
+    spent.wakes += stop->second.wakes - start->second.wakes;
   }
   return spent;
 }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,8 @@ using ThreadIds = std::set<pid_t>;
 struct ThreadTime {
   std::chrono::nanoseconds all{0};
   std::chrono::nanoseconds user{0};
+  // Times it went to sleep of its own accord: each one costs a wake after.
+  uint64_t wakes = 0;
 };
 
 // The threads alive now.

@@ -2,6 +2,8 @@
 // protocols against the simulated drum, in process with no link delay, and
 // over a JACK server against drovik-sim. The pause the drum needs after
 // erasing is left out: what is measured is the host and the link.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "bench/loop_run.h"
+#include "image/bin_resource.h"
 #include "midi/midi_stream.h"
 #include "protocol/timing.h"
 #include "sim/virtual_drum.h"
@@ -18,7 +21,6 @@
 #include "tests/support/jack_server.h"
 #include "tests/support/progress_recorder.h"
 #include "tests/support/scaled_timings.h"
-#include "image/bin_resource.h"
 #include "update/it_protocol.h"
 
 namespace {
@@ -74,21 +76,31 @@ double CpuSeconds() {
   return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
+// Every thread of the process: in process the drum's are counted with the host's.
+double ProcessWakes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_nvcsw);
+}
+
 // Transfers the image once an iteration; the counters are per block.
 void TimeTransfers(benchmark::State& state, CPort& port) {
-  double seconds = 0, cpu = 0;
+  double seconds = 0, cpu = 0, wakes = 0;
   uint32_t blocks = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
+    const double wakesStart = ProcessWakes();
     std::string why;
     if (!Transfer(port, blocks, why)) state.SkipWithError(why.c_str());
     cpu += CpuSeconds() - cpuStart;
+    wakes += ProcessWakes() - wakesStart;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double total = static_cast<double>(blocks) * static_cast<double>(state.iterations());
   state.counters["blocks_per_second"] = total / seconds;
   state.counters["cpu_us_per_block"] = cpu * 1e6 / total;
+  state.counters["wakes_per_block"] = wakes / total;
 }
 
 void BM_TransferInProcess(benchmark::State& state) {

@@ -10,6 +10,7 @@
 // in under half a minute.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -43,6 +44,9 @@ void ReportHost(benchmark::State& state, const UpdateFigures& figures) {
   state.counters["host_loop_cpu_us_per_block"] = MicrosecondsPer(loop.all, figures.blocks);
   state.counters["host_user_cpu_us_per_block"] =
       MicrosecondsPer(loop.user + ports.user, figures.blocks);
+  const auto blocks = static_cast<double>(std::max<uint64_t>(1, figures.blocks));
+  state.counters["host_loop_wakes_per_block"] = static_cast<double>(loop.wakes) / blocks;
+  state.counters["host_ports_wakes_per_block"] = static_cast<double>(ports.wakes) / blocks;
 }
 
 // Where the time over the floor goes, per block: the link's threads waking

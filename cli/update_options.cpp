@@ -62,6 +62,8 @@ const char kUsage[] =
     "                     opened, else JACK\n"
     "  DROVIK_MIDI_IN     the MIDI input, when --in is not given\n"
     "  DROVIK_MIDI_OUT    the MIDI output, when --out is not given\n"
+    "  DROVIK_SIM_LINK    the simulated drum's link: usb or 5pin to take a real\n"
+    "                     link's time; unset, it answers at once\n"
     "  DROVIK_TIME_SCALE  divides every time-out and pause by this factor; for\n"
     "                     tests only, a real drum needs the real times\n"
     "  DROVIK_TRACE       the trace's file, when --trace is not given\n"

@@ -41,6 +41,10 @@ class CMIDIIn {
   Driver::Result AddBuffer(Driver::BufferHeader* header) { return port_->AddBuffer(header); }
   Driver::Result Start() { return port_->Start(); }
   Driver::Result Reset() { return port_->Reset(); }
+  // What the owner's event loop watches, and what it calls then.
+  int WakeFd() const { return port_->WakeFd(); }
+  void TakeWake() { port_->TakeWake(); }
+  bool TakeNext() { return port_->TakeNext(); }
 
  private:
   std::unique_ptr<Driver::CInputPort> port_;
@@ -57,6 +61,7 @@ class CMIDIOut {
   Driver::Result PrepareHeader(Driver::BufferHeader* header) { return port_->Prepare(header); }
   Driver::Result UnprepareHeader(Driver::BufferHeader* header) { return port_->Unprepare(header); }
   Driver::Result LongMsg(Driver::BufferHeader* header) { return port_->LongMsg(header); }
+  Driver::Result SendNow(const uint8_t* data, size_t size) { return port_->SendNow(data, size); }
   Driver::Result Reset() { return port_->Reset(); }
 
  private:

@@ -23,19 +23,25 @@ class CEventMsg : public wxEvent {
 };
 
 // The bytes of one returned input buffer: a whole SysEx message, or a piece of
-// one longer than a buffer.
+// one longer than a buffer. The event a stream hands on views the stream's
+// buffer, which is queued again once the handlers return: a handler that keeps
+// the bytes copies them, and a clone (a posted copy) owns its own.
 class CEventSysEx : public wxEvent {
  public:
   CEventSysEx(int id, bool complete, const uint8_t* data, int32_t length);
+  CEventSysEx(const CEventSysEx& other);
+  CEventSysEx& operator=(const CEventSysEx&) = delete;
   wxEvent* Clone() const override { return new CEventSysEx(*this); }
 
   bool IsComplete() const { return complete_; }
-  int32_t GetLength() const { return static_cast<int32_t>(data_.size()); }
+  int32_t GetLength() const { return length_; }
   const uint8_t* GetData(int32_t* length = nullptr) const;
 
  private:
   bool complete_;
-  std::vector<uint8_t> data_;
+  const uint8_t* data_;
+  int32_t length_;
+  std::vector<uint8_t> owned_;
 };
 
 // A queued send has left the output.

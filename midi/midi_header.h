@@ -22,6 +22,7 @@ class CMIDIHeader {
   Driver::BufferHeader header;
   const void* tag = nullptr;  // the sender of a queued output buffer
   int32_t sequence = -1;      // the number of a queued output buffer
+  bool postDone = false;      // whether its sender asked to hear that it left
 
  private:
   std::unique_ptr<uint8_t[]> storage_;

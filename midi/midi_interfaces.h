@@ -1,6 +1,7 @@
-// The notifications a MIDI device hands to its owner. They arrive on the
-// driver's callback thread, never on the user-interface thread: an
-// implementation may copy data, re-queue buffers and post events, nothing more.
+// The notifications a MIDI device hands to its owner. An input's arrive on the
+// thread that takes its messages (the owner's event loop); an output's OnDone
+// on the output's own thread. Opening and closing are told on the thread that
+// opens or closes.
 #pragma once
 
 #include <cstdint>

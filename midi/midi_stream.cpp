@@ -4,7 +4,7 @@
 
 #include <chrono>
 #include <cstring>
-#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "midi/midi_events.h"
@@ -12,11 +12,9 @@
 namespace Efra::MIDI {
 namespace {
 
-// Numbers queued sends across every stream of the program; the first is 1.
+// Numbers sends across every stream of the program; the first is 1.
 int32_t NextSequence() {
-  static std::mutex lock;
-  static int32_t counter = 0;
-  std::lock_guard<std::mutex> guard(lock);
+  static std::atomic<int32_t> counter{0};
   return ++counter;
 }
 
@@ -27,21 +25,20 @@ CStream::CStream(const CMIDISettings& settings, wxEvtHandler* target, int eventI
   if (!settings.InName.empty()) input_ = OpenMIDIIn(settings.InName, this);
   if (!settings.OutName.empty()) output_ = OpenMIDIOut(settings.OutName, this);
   if (!input_) return;
-  for (int slot = 0; slot < kBufferCount; ++slot) QueueNewBuffer(slot);
+  watch_ = CInputWatch::Start(input_->WakeFd(), this);
+  if (watch_ == nullptr) throw std::runtime_error("no event loop can watch the MIDI input");
+  for (int i = 0; i < kBufferCount; ++i) QueueBuffer();
   input_->Start();
 }
 
 // Closing goes up before the reset, so that the buffers the reset returns are
-// neither posted nor queued again; only then are they freed.
+// neither handed on nor queued again; only then are they freed.
 CStream::~CStream() {
   closing_ = true;
+  if (watch_ != nullptr) watch_->Stop();
   if (input_) {
     input_->Reset();
-    for (auto& buffer : buffers_) {
-      if (!buffer) continue;
-      input_->UnprepareHeader(&buffer->header);
-      buffer.reset();
-    }
+    for (auto& buffer : buffers_) input_->UnprepareHeader(&buffer->header);
     input_.reset();
   }
   if (output_) {
@@ -50,13 +47,21 @@ CStream::~CStream() {
   }
 }
 
-int32_t CStream::SendSysEx(const CSysEx& block, const void* tag) {
+int32_t CStream::SendSysEx(const CSysEx& block, const void* tag, SentReport report) {
   if (!output_ || !block.HasData()) return -1;
-  auto header = std::make_unique<CMIDIHeader>(static_cast<uint32_t>(block.GetSize()));
-  std::memcpy(header->header.data, block.GetData(), static_cast<size_t>(block.GetSize()));
+  const auto size = static_cast<uint32_t>(block.GetSize());
+  if (report == SentReport::kNone) {
+    const Driver::Result now = output_->SendNow(block.GetData(), size);
+    if (now == Driver::kOk) return NextSequence();
+    if (now != Driver::kStillPlaying) return -1;
+  }
+  // Queued: the bytes must outlive the call, in a header of ours that OnDone
+  // frees; its user word marks it as ours.
+  auto header = std::make_unique<CMIDIHeader>(size);
+  std::memcpy(header->header.data, block.GetData(), size);
   header->tag = tag;
   header->sequence = NextSequence();
-  // The user word marks a header of ours for OnDone, which frees it.
+  header->postDone = report == SentReport::kPost;
   header->header.user = reinterpret_cast<uintptr_t>(header.get());
   const int32_t sequence = header->sequence;
   output_->PrepareHeader(&header->header);
@@ -70,9 +75,11 @@ int32_t CStream::SendSysEx(const CSysEx& block, const void* tag) {
 
 void CStream::SendSysExWait(const CSysEx& block) {
   if (!output_ || !block.HasData()) return;
+  const auto size = static_cast<uint32_t>(block.GetSize());
+  if (output_->SendNow(block.GetData(), size) != Driver::kStillPlaying) return;
   Driver::BufferHeader header;
   header.data = const_cast<uint8_t*>(block.GetData());
-  header.bufferLength = header.bytesRecorded = static_cast<uint32_t>(block.GetSize());
+  header.bufferLength = header.bytesRecorded = size;
   output_->PrepareHeader(&header);
   if (output_->LongMsg(&header) == Driver::kOk) {
     while (!header.Has(Driver::kBufferDone)) {
@@ -83,50 +90,91 @@ void CStream::SendSysExWait(const CSysEx& block) {
 }
 
 void CStream::OnData(uint8_t status, uint8_t data1, uint8_t data2, uint32_t) {
-  target_->AddPendingEvent(CEventMsg(eventId_, status, data1, data2));
+  if (closing_) return;
+  arrivals_.push_back({nullptr, true, status, data1, data2});
 }
 
 void CStream::OnMoreData(uint8_t status, uint8_t data1, uint8_t data2, uint32_t time) {
   OnData(status, data1, data2, time);
 }
 
+// A buffer takes the returned one's place at once: the rest of a message
+// longer than a buffer goes on in it.
 void CStream::OnLongData(Driver::BufferHeader* header, uint32_t) {
-  PostSysEx(header, true);
+  if (closing_) return;
+  arrivals_.push_back({reinterpret_cast<CMIDIHeader*>(header->user), true, 0, 0, 0});
+  QueueBuffer();
 }
 
 void CStream::OnLongError(Driver::BufferHeader* header, uint32_t) {
-  PostSysEx(header, false);
-}
-
-void CStream::PostSysEx(Driver::BufferHeader* header, bool complete) {
   if (closing_) return;
-  target_->AddPendingEvent(
-      CEventSysEx(eventId_, complete, header->data, static_cast<int32_t>(header->bytesRecorded)));
-  Requeue();
+  arrivals_.push_back({reinterpret_cast<CMIDIHeader*>(header->user), false, 0, 0, 0});
+  QueueBuffer();
 }
 
-// The driver returns input buffers in the order they were queued, so the one
-// just returned is the one at the ring index.
-void CStream::Requeue() {
-  auto& returned = buffers_[static_cast<size_t>(ringIndex_)];
-  input_->UnprepareHeader(&returned->header);
-  returned.reset();
-  QueueNewBuffer(ringIndex_);
-  ringIndex_ = (ringIndex_ + 1) % kBufferCount;
+void CStream::OnInputWake() {
+  input_->TakeWake();
+  if (takeDue_) return;
+  takeDue_ = true;
+  relay_.CallAfter([this] {
+    takeDue_ = false;
+    TakeInput();
+  });
 }
 
-void CStream::QueueNewBuffer(int slot) {
-  auto& buffer = buffers_[static_cast<size_t>(slot)];
-  buffer = std::make_unique<CMIDIHeader>(kBufferSize);
-  input_->PrepareHeader(&buffer->header);
+// The generation tells whether a handler closed the stream: the watch
+// outlives the stream, and then no member may be touched.
+void CStream::TakeInput() {
+  CInputWatch* const watch = watch_;
+  const uint64_t generation = watch->Generation();
+  while (input_->TakeNext()) {
+    if (!HandOn() || watch->Generation() != generation) return;
+  }
+}
+
+// A handler may run a loop of its own (a modal dialog) that takes more input
+// and hands it on first: the queue is shared, so the order holds.
+bool CStream::HandOn() {
+  CInputWatch* const watch = watch_;
+  const uint64_t generation = watch->Generation();
+  while (next_ < arrivals_.size()) {
+    const Arrival arrival = arrivals_[next_++];
+    if (arrival.buffer == nullptr) {
+      CEventMsg event(eventId_, arrival.status, arrival.data1, arrival.data2);
+      target_->ProcessEvent(event);
+    } else {
+      const Driver::BufferHeader& header = arrival.buffer->header;
+      CEventSysEx event(eventId_, arrival.complete, header.data,
+                        static_cast<int32_t>(header.bytesRecorded));
+      target_->ProcessEvent(event);
+    }
+    if (watch->Generation() != generation) return false;
+    if (arrival.buffer != nullptr) spare_.push_back(arrival.buffer);
+  }
+  arrivals_.clear();
+  next_ = 0;
+  return true;
+}
+
+void CStream::QueueBuffer() {
+  CMIDIHeader* buffer;
+  if (!spare_.empty()) {
+    buffer = spare_.back();
+    spare_.pop_back();
+  } else {
+    buffers_.push_back(std::make_unique<CMIDIHeader>(kBufferSize));
+    buffer = buffers_.back().get();
+    buffer->header.user = reinterpret_cast<uintptr_t>(buffer);
+    input_->PrepareHeader(&buffer->header);
+  }
   input_->AddBuffer(&buffer->header);
 }
 
 void CStream::OnDone(Driver::BufferHeader* header) {
   auto* own = reinterpret_cast<CMIDIHeader*>(header->user);
   if (own == nullptr) return;  // a SendSysExWait header stays with its sender
-  if (own->sequence != -1) {
-    target_->AddPendingEvent(CEventSysExDone(eventId_, own->sequence, own->tag));
+  if (own->postDone) {
+    target_->QueueEvent(new CEventSysExDone(eventId_, own->sequence, own->tag));
   }
   output_->UnprepareHeader(header);
   delete own;

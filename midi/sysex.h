@@ -1,9 +1,9 @@
-// One complete SysEx message on its way out. A source not framed by F0 ... F7
-// is refused: the block then carries no data and must not be sent.
+// One complete SysEx message on its way out: a view of the sender's bytes, which
+// must outlive the send call. A source not framed by F0 ... F7 is refused: the
+// block then carries no data and must not be sent.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 namespace Efra::MIDI {
 
@@ -13,17 +13,16 @@ class CSysEx {
   CSysEx(const CSysEx&) = delete;
   CSysEx& operator=(const CSysEx&) = delete;
 
-  const uint8_t* GetData() const { return data_.get(); }
+  const uint8_t* GetData() const { return data_; }
   bool HasData() const { return data_ != nullptr; }
   int32_t GetSize() const { return size_; }
-  // 1 once the bytes are copied, 0 when refused. Every block lives for one send
+  // 1 when the block is kept, 0 when refused. Every block lives for one send
   // call, so the count never moves past that.
-  int32_t GetCount() const { return count_; }
+  int32_t GetCount() const { return data_ != nullptr ? 1 : 0; }
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  const uint8_t* data_ = nullptr;
   int32_t size_;
-  int32_t count_ = 0;
 };
 
 }  // namespace Efra::MIDI

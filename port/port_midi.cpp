@@ -16,7 +16,8 @@ CPortMIDI::CPortMIDI(uint8_t device) : CPortMIDIBase(device) {
 int32_t CPortMIDI::Send(CProtocolBase* protocol, CMsgBuffer& buffer) {
   if (stream_ == nullptr) return -1;
   const MIDI::CSysEx block(buffer.GetData(), static_cast<int32_t>(buffer.GetPos() / 8));
-  return stream_->SendSysEx(block, protocol);
+  return stream_->SendSysEx(
+      block, protocol, protocol->AsksForSent() ? MIDI::SentReport::kPost : MIDI::SentReport::kNone);
 }
 
 int32_t CPortMIDI::SendWait(CProtocolBase*, CMsgBuffer& buffer) {

@@ -17,7 +17,11 @@ class CProtocolBase {
   CProtocolBase(const CProtocolBase&) = delete;
   CProtocolBase& operator=(const CProtocolBase&) = delete;
 
-  // A queued send of this protocol has completed.
+  // Whether the port tells OnSent: a report costs a post to the loop and
+  // keeps the send off the wire's fast path, so a protocol asks only if it
+  // uses it.
+  virtual bool AsksForSent() const { return false; }
+  // A send of this protocol has left the output.
   virtual void OnSent(int32_t) {}
   // A frame with this protocol's number has passed the port's checks.
   virtual void Dispatch(CMsgBuffer& buffer, const CMsgHeader& header) = 0;

@@ -1,22 +1,25 @@
 #include "midi/driver/input_port.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace Efra::MIDI::Driver {
 
-CInputPort::CInputPort(IMIDIIn* sink) : sink_(sink) {}
+CInputPort::CInputPort(IMIDIIn* sink)
+    : sink_(sink), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 void CInputPort::Attach(std::unique_ptr<IInputSource> source) {
   source_ = std::move(source);
-  if (sink_ != nullptr) thread_.Post([this] { sink_->OnOpen(); });
+  if (sink_ != nullptr) sink_->OnOpen();
 }
 
 CInputPort::~CInputPort() {
   source_.reset();
-  thread_.RunAndWait([this] {
-    if (sink_ != nullptr) sink_->OnClose();
-  });
+  if (sink_ != nullptr) sink_->OnClose();
+  if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 Result CInputPort::Prepare(BufferHeader* header) {
@@ -40,35 +43,42 @@ Result CInputPort::AddBuffer(BufferHeader* header) {
   if (header->Has(kBufferInQueue)) return kStillPlaying;
   header->bytesRecorded = 0;
   header->flags.store(kBufferPrepared | kBufferInQueue);
-  std::lock_guard<std::mutex> lock(queueMutex_);
   queue_.push_back(header);
   return kOk;
 }
 
 Result CInputPort::Start() {
-  thread_.RunAndWait([this] {
-    started_ = true;
-    startTime_ = std::chrono::steady_clock::now();
-  });
+  started_ = true;
+  startTime_ = std::chrono::steady_clock::now();
   return kOk;
 }
 
 Result CInputPort::Reset() {
-  thread_.RunAndWait([this] {
-    started_ = false;
-    inSysEx_ = false;
-    while (FrontBuffer() != nullptr) ReturnFront();
-  });
+  started_ = false;
+  inSysEx_ = false;
+  while (FrontBuffer() != nullptr) ReturnFront();
   return kOk;
 }
 
-void CInputPort::Deliver(std::vector<uint8_t> message, std::chrono::milliseconds delay) {
-  thread_.Post([this, message = std::move(message)] { Consume(message); }, delay);
+// The wake is written only when the ring may have been seen empty, so that a
+// burst costs the loop one wake, not one a message.
+void CInputPort::Deliver(const uint8_t* data, size_t size) {
+  if (data == nullptr || size == 0 || !ring_.Push(data, size)) return;
+  if (woken_.exchange(true)) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
 }
 
-size_t CInputPort::QueuedBuffers() {
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  return queue_.size();
+void CInputPort::TakeWake() {
+  woken_.store(false);
+  uint64_t count = 0;
+  [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
+}
+
+bool CInputPort::TakeNext() {
+  if (!ring_.Pop(message_)) return false;
+  Consume(message_);
+  return true;
 }
 
 void CInputPort::Consume(const std::vector<uint8_t>& message) {
@@ -87,8 +97,8 @@ void CInputPort::Consume(const std::vector<uint8_t>& message) {
 }
 
 // When no buffer is queued the rest of the message is dropped, as a MIDI
-// driver without buffers does; the stream re-queues on this same thread before
-// the next message is consumed, so its ring never runs dry.
+// driver without buffers does; the sink queues a buffer in place of each one
+// returned before it returns, so its ring never runs dry.
 void CInputPort::ConsumeSysEx(const std::vector<uint8_t>& chunk) {
   inSysEx_ = chunk.back() != 0xF7;
   size_t used = 0;
@@ -105,17 +115,12 @@ void CInputPort::ConsumeSysEx(const std::vector<uint8_t>& chunk) {
 }
 
 BufferHeader* CInputPort::FrontBuffer() {
-  std::lock_guard<std::mutex> lock(queueMutex_);
   return queue_.empty() ? nullptr : queue_.front();
 }
 
 void CInputPort::ReturnFront() {
-  BufferHeader* header;
-  {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    header = queue_.front();
-    queue_.pop_front();
-  }
+  BufferHeader* header = queue_.front();
+  queue_.pop_front();
   header->flags.store(kBufferPrepared | kBufferDone);
   if (sink_ != nullptr) sink_->OnLongData(header, Now());
 }

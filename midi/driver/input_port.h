@@ -1,17 +1,19 @@
 // One open MIDI input: the queue of buffers the owner hands in, filled from
-// messages that a backend delivers, with every notification on the port's own
-// callback thread.
+// messages that a backend delivers. A backend hands a message over on its own
+// thread without waiting (a ring and, when the ring was empty, one wake); the
+// owner's event loop watches WakeFd and takes the messages on its own thread,
+// where every notification to the sink then runs.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "midi/driver/buffer_header.h"
-#include "midi/driver/callback_thread.h"
+#include "midi/driver/message_ring.h"
 #include "midi/driver/result_codes.h"
 #include "midi/midi_interfaces.h"
 
@@ -36,6 +38,7 @@ class CInputPort {
   // The device is open once its source is attached.
   void Attach(std::unique_ptr<IInputSource> source);
 
+  // The owner's thread, as is everything below but Deliver.
   Result Prepare(BufferHeader* header);
   Result Unprepare(BufferHeader* header);
   Result AddBuffer(BufferHeader* header);
@@ -43,12 +46,20 @@ class CInputPort {
   // Stops input and returns every queued buffer to the sink before it returns.
   Result Reset();
 
-  // Any thread. A SysEx chunk that ends without F7 is returned in its own
-  // buffer and the next chunk continues the message in the next buffer.
-  void Deliver(std::vector<uint8_t> message,
-               std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+  // The backend's thread, one at a time: never blocks nor allocates. A
+  // message that finds the ring full is lost, as with a driver out of buffers.
+  void Deliver(const uint8_t* data, size_t size);
 
-  size_t QueuedBuffers();
+  // Readable while messages wait for TakeNext.
+  int WakeFd() const { return wakeFd_; }
+  // Clears WakeFd's readiness; call before taking what waits.
+  void TakeWake();
+  // Hands the oldest waiting message to the sink; false when none waits. A
+  // SysEx chunk that ends without F7 is returned in its own buffer and the
+  // next chunk continues the message in the next buffer.
+  bool TakeNext();
+
+  size_t QueuedBuffers() const { return queue_.size(); }
 
  private:
   void Consume(const std::vector<uint8_t>& message);
@@ -58,14 +69,15 @@ class CInputPort {
   uint32_t Now() const;
 
   IMIDIIn* const sink_;
-  std::mutex queueMutex_;
+  CMessageRing ring_;
+  const int wakeFd_;
+  std::atomic<bool> woken_{false};
+  std::vector<uint8_t> message_;  // the one being taken, its storage reused
   std::deque<BufferHeader*> queue_;
-  // Touched only on the callback thread.
   bool started_ = false;
   bool inSysEx_ = false;
   std::chrono::steady_clock::time_point startTime_;
   std::unique_ptr<IInputSource> source_;
-  CCallbackThread thread_;  // last: stopped before anything it uses goes
 };
 
 }  // namespace Efra::MIDI::Driver

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "midi/driver/jack_lister.h"
+
 namespace Efra::MIDI::Driver {
 namespace {
 
@@ -103,13 +105,16 @@ struct Trapped {
 };
 
 // RtMidi calls back on its own input thread, which under JACK is the server's
-// realtime process thread: copy the message and leave at once.
+// realtime process thread: the port takes the message without a lock or an
+// allocation, and the callback leaves at once.
 class CRtMidiSource : public IInputSource {
  public:
   explicit CRtMidiSource(std::unique_ptr<Trapped<RtMidiIn>> in) : in_(std::move(in)) {}
 
   static void OnMessage(double, std::vector<unsigned char>* message, void* port) {
-    if (message != nullptr) static_cast<CInputPort*>(port)->Deliver(*message);
+    if (message != nullptr) {
+      static_cast<CInputPort*>(port)->Deliver(message->data(), message->size());
+    }
   }
 
  private:
@@ -138,6 +143,7 @@ CRtMidiDriver::~CRtMidiDriver() = default;
 
 std::vector<std::string> CRtMidiDriver::Names(bool input) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (options_.api == ServerApi::Jack) return JackNames(input);
   if (!listers_) {
     auto listers = std::make_unique<Listers>();
     if (listers->in.Create(options_.api, options_.clientName) != kOk ||
@@ -147,6 +153,14 @@ std::vector<std::string> CRtMidiDriver::Names(bool input) {
     listers_ = std::move(listers);
   }
   std::vector<std::string> names = input ? listers_->in.Names() : listers_->out.Names();
+  if (!options_.publishedName.empty()) names.push_back(options_.publishedName);
+  return names;
+}
+
+std::vector<std::string> CRtMidiDriver::JackNames(bool input) {
+  if (!jackLister_) jackLister_ = std::make_unique<CJackLister>(options_.clientName);
+  std::vector<std::string> names;
+  if (!jackLister_->Names(input, names)) return {};
   if (!options_.publishedName.empty()) names.push_back(options_.publishedName);
   return names;
 }

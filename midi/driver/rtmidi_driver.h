@@ -13,6 +13,8 @@ namespace Efra::MIDI::Driver {
 
 enum class ServerApi { Alsa, Jack };
 
+class CJackLister;
+
 struct RtMidiOptions {
   ServerApi api = ServerApi::Alsa;
   std::string clientName = Drovik::kProgramName;
@@ -46,11 +48,14 @@ class CRtMidiDriver : public IDriver {
   template <class OpenPort>
   Result OpenOut(OpenPort open, IMIDIOut* sink, std::unique_ptr<COutputPort>& port);
   std::vector<std::string> Names(bool input);
+  std::vector<std::string> JackNames(bool input);
   std::string ClientName() const;
 
   const RtMidiOptions options_;
   std::mutex mutex_;
+  // ALSA's listing clients cost nothing while idle and stay; JACK's is its own.
   std::unique_ptr<Listers> listers_;
+  std::unique_ptr<CJackLister> jackLister_;
 };
 
 }  // namespace Efra::MIDI::Driver

@@ -23,6 +23,7 @@ class CVirtualWire : public IOutputSink {
       : device_(std::move(device)), plugging_(plugging) {}
   ~CVirtualWire() override { device_->Release(false, plugging_); }
   void Send(const uint8_t* data, size_t size) override { device_->FromHost(data, size, plugging_); }
+  bool SendsAtOnce() override { return device_->SendsAtOnce(); }
 
  private:
   std::shared_ptr<CVirtualDevice> device_;
@@ -90,17 +91,34 @@ void CVirtualDevice::SendToHost(std::vector<uint8_t> message) {
       return;
     }
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (hostInput_ == nullptr) return;
-  for (auto& piece : pieces) hostInput_->Deliver(std::move(piece), delay);
+  for (auto& piece : pieces) ToHost(std::move(piece), delay, plugging);
 }
 
-// A message on the wire when the device was unplugged is lost with it.
+// A message on the wire when the device was unplugged is lost with it. The
+// device's lock makes it the input's one deliverer at a time.
 void CVirtualDevice::ToHost(std::vector<uint8_t> piece, std::chrono::milliseconds delay,
                             uint64_t plugging) {
+  if (delay.count() > 0) {
+    Later().Post(
+        [this, piece = std::move(piece), plugging]() mutable {
+          ToHost(std::move(piece), std::chrono::milliseconds(0), plugging);
+        },
+        delay);
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   if (hostInput_ == nullptr || !plugged_ || plugging != plugging_) return;
-  hostInput_->Deliver(std::move(piece), delay);
+  hostInput_->Deliver(piece.data(), piece.size());
+}
+
+CCallbackThread& CVirtualDevice::Later() {
+  std::lock_guard<std::mutex> lock(laterMutex_);
+  if (!later_) later_ = std::make_unique<CCallbackThread>();
+  return *later_;
+}
+
+bool CVirtualDevice::SendsAtOnce() {
+  return fromHost_.Delay().count() == 0;
 }
 
 bool CVirtualDevice::HostInputOpen() {

@@ -17,7 +17,8 @@
 
 namespace Efra::MIDI::Driver {
 
-// The far end of a virtual device. Called on the host output's callback thread.
+// The far end of a virtual device. Called on the thread that sends: the host's
+// own, or its output's thread while a delay fault holds sends.
 class IVirtualEndpoint {
  public:
   virtual ~IVirtualEndpoint() = default;
@@ -67,6 +68,8 @@ class CVirtualDevice {
   void Release(bool input, uint64_t plugging);
   void ConnectInput(CInputPort* port, uint64_t plugging);
   void FromHost(const uint8_t* data, size_t size, uint64_t plugging);
+  // False while a delay fault holds the host's sends.
+  bool SendsAtOnce();
 
   // Used by the driver. Unplug returns the new plugging number; Replug plugs
   // the device in under name only if it has stayed unplugged since then.
@@ -78,6 +81,7 @@ class CVirtualDevice {
   uint64_t Plugging();
   void ToEndpoint(const std::vector<std::vector<uint8_t>>& pieces, uint64_t plugging);
   void ToHost(std::vector<uint8_t> piece, std::chrono::milliseconds delay, uint64_t plugging);
+  CCallbackThread& Later();
 
   std::mutex mutex_;
   std::string name_;
@@ -95,6 +99,9 @@ class CVirtualDevice {
   // None while the link is instant. Last: their threads stop before the rest goes.
   std::unique_ptr<CLinkLine> toHostLine_;
   std::unique_ptr<CLinkLine> fromHostLine_;
+  std::mutex laterMutex_;
+  // Delivers what a delay fault holds back; made for the first.
+  std::unique_ptr<CCallbackThread> later_;
 };
 
 class CVirtualDriver : public IDriver, public std::enable_shared_from_this<CVirtualDriver> {

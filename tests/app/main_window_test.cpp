@@ -151,6 +151,14 @@ class MainWindowTest : public testing::Test {
     EXPECT_EQ(choose.Showings(), 1);
   }
 
+  // The drum over USB-MIDI writes for half a minute, as a real one does: a
+  // test that looks at the window mid-write has time to. Without a link's
+  // time the whole image is written in a fraction of a second.
+  void UseARealLink(bool real = true) {
+    using Efra::MIDI::Driver::LinkModel;
+    drum_->Device().SetLinkModel(real ? LinkModel::kUsbFullSpeed : LinkModel::kInstant);
+  }
+
   // Presses Update and waits until the engine asked for the drum's memory.
   void StartUpdate() {
     ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
@@ -498,6 +506,7 @@ TEST_F(MainWindowTest, SaysHowLongALongTransferTakesWhileItRuns) {
       SetFrameUnderTest(frame_);
     }
     frame_->SetPeriodSource([&] { return Drovik::MidiPeriod{c.frames, 48000}; });
+    UseARealLink(c.said);
     Connect();
     StartUpdate();
     const std::string period = "period of " + std::to_string(c.frames) + " frames at 48000 Hz";
@@ -583,6 +592,7 @@ TEST_F(MainWindowTest, ANoToACloseThatCannotBeRefusedStillCloses) {
 // window keeps answering: a close request from the desktop and a repaint are
 // handled while the bar still moves.
 TEST_F(MainWindowTest, DuringTheTransferTheWindowAnswersCloseAndRepaint) {
+  UseARealLink();
   Connect();
   StartUpdate();
   wxWindow* panel = frame_->FindWindow(XRCID("ID_PANEL"));
@@ -696,9 +706,7 @@ TEST_F(MainWindowWithADrumThatMayBeReal, TheVariableGivesTheYesWithoutAQuestion)
 // Escape keep updating, and a question left open closes itself when the
 // update ends, leaving the result to read.
 TEST_F(MainWindowTest, TheQuitQuestionKeepsUpdatingUnlessToldToStop) {
-  // Half a minute of writing, as over a real cable: time to ask twice. Without
-  // a link's time the whole image is written in a fraction of a second.
-  drum_->Device().SetLinkModel(Efra::MIDI::Driver::LinkModel::kUsbFullSpeed);
+  UseARealLink();
   Connect();
   StartUpdate();
   frame_->askForReal = true;
@@ -911,6 +919,7 @@ INSTANTIATE_TEST_SUITE_P(
 // panel's red by at least 3:1, measured on the screen mid-update; the
 // percentage is written beside it.
 TEST_F(MainWindowTest, TheBarStandsOutFromThePanel) {
+  UseARealLink();
   Connect();
   StartUpdate();
   // Once the time left is known too, for the picture.

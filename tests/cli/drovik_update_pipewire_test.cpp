@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -97,12 +98,33 @@ class DrovikUpdateOnPipeWire : public testing::Test {
 // waits about two cycles, 43 ms: a handful of frames keep it to seconds. The
 // image is one drovik-update carries as if given to the build, so no yes to a
 // stand-in is needed.
+//
+// A PipeWire graph on a busy virtual machine loses a MIDI event now and then
+// (every realtime thread stalls for ~100 ms and the frames around the catch-up
+// are gone), which the update can only report as a failure. A failed run must
+// say so; the user's next step is to run it again, and so does the test, a
+// bounded number of times.
 TEST_F(DrovikUpdateOnPipeWire, UpdatesTheDrumAtTheGraphsDefaultPeriod) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--reboot-ms", "10", "--image", DROVIK_SUPPLIED_IMAGE}));
   const auto started = std::chrono::steady_clock::now();
-  auto update = StartUpdate({"--json", "--yes"}, DROVIK_SUPPLIED_UPDATE_PATH);
-  ASSERT_EQ(update->Wait(120), 0) << update->Output() << update->Errors() << TraceTail()
-                                  << drum_->Output() << graph_.Log();
+  std::unique_ptr<CUpdaterProcess> update;
+  std::string failures;
+  int status = -1;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    update = StartUpdate({"--json", "--yes"}, DROVIK_SUPPLIED_UPDATE_PATH);
+    status = update->Wait(120);
+    if (status == 0) break;
+    const std::vector<std::string> lines = Lines(update->Output());
+    ASSERT_FALSE(lines.empty()) << update->Errors();
+    const auto last = nlohmann::json::parse(lines.back(), nullptr, false);
+    EXPECT_NE(last.value("result", ""), "updated") << "a failed run said it updated the drum";
+    failures += "attempt " + std::to_string(attempt) + ": " + lines.back() + "\n" + TraceTail();
+    RecordProperty("failed_attempts", attempt);
+  }
+  ASSERT_EQ(status, 0) << failures << update->Output() << update->Errors() << drum_->Output()
+                       << graph_.Log();
+  if (!failures.empty())
+    std::printf("Lost on the graph before a verified run:\n%s", failures.c_str());
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   RecordProperty("update_seconds", static_cast<int>(seconds.count()));

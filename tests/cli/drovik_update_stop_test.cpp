@@ -23,6 +23,10 @@ const char kMidWrite[] =
     "mid-write; the drum is left in update mode without a working OS; run drovik-update again to "
     "finish.";
 const char kErasing[] = "\"text\":\"Freeing space...\"";
+// The simulated drum over a USB-MIDI link writes for half a minute, as a real
+// one does: a signal sent once erasing is seen lands mid-write. Without a
+// link's time the whole image is written in a fraction of a second.
+const char kRealLink[] = "DROVIK_SIM_LINK=usb";
 
 std::string TracePath() {
   static int number = 0;
@@ -48,7 +52,7 @@ nlohmann::json LastObject(const CPipedUpdate& update) {
 // The first Ctrl-C while the drum is written says what stopping does, and
 // the update goes on to be verified.
 TEST(DrovikUpdateStop, AFirstCtrlCMidWriteWarnsAndTheUpdateGoesOn) {
-  CPipedUpdate update({"--simulate", "--json"}, {});
+  CPipedUpdate update({"--simulate", "--json"}, {kRealLink});
   ASSERT_TRUE(update.Started());
   ASSERT_TRUE(update.ReadUntil(kErasing, 60)) << update.Errors();
   update.Signal(SIGINT);
@@ -79,7 +83,7 @@ TEST(DrovikUpdateStop, ASignalThatStopsMidWriteSaysWhereTheDrumWasLeft) {
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string trace = TracePath();
-    CPipedUpdate update({"--simulate", "--json", "--trace", trace}, {});
+    CPipedUpdate update({"--simulate", "--json", "--trace", trace}, {kRealLink});
     ASSERT_TRUE(update.Started());
     ASSERT_TRUE(update.ReadUntil(kErasing, 60)) << update.Errors();
     for (size_t i = 0; i < c.signals.size(); ++i) {

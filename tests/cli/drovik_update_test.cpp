@@ -353,8 +353,11 @@ std::vector<nlohmann::json> JsonLines(const std::string& output) {
   return objects;
 }
 
+// Over a USB-MIDI link the image takes half a minute, time enough for the
+// rate and the time left to be known; without a link's time it is written in
+// a fraction of a second.
 TEST(DrovikUpdate, JsonWritesAnObjectALineAndEndsWithTheResult) {
-  CUpdaterProcess update({"--simulate", "--json"}, {"DROVIK_TIME_SCALE=20"});
+  CUpdaterProcess update({"--simulate", "--json"}, {"DROVIK_TIME_SCALE=20", "DROVIK_SIM_LINK=usb"});
   ASSERT_TRUE(update.Started());
   ASSERT_EQ(update.Wait(100), 0) << update.Output() << update.Errors();
   EXPECT_EQ(update.Errors(), TimeScaleNotice("20"));

@@ -48,9 +48,10 @@ CPipedUpdate::CPipedUpdate(const std::vector<std::string>& args,
     close(fds[1]);
     return;
   }
-  std::vector<std::string> command = {"/usr/bin/env",      "-u", "DROVIK_MIDI_API",      "-u",
-                                      "DROVIK_MIDI_IN",    "-u", "DROVIK_MIDI_OUT",      "-u",
-                                      "DROVIK_TIME_SCALE", "-u", "DROVIK_ALLOW_STAND_IN"};
+  std::vector<std::string> command = {"/usr/bin/env",      "-u", "DROVIK_MIDI_API",       "-u",
+                                      "DROVIK_MIDI_IN",    "-u", "DROVIK_MIDI_OUT",       "-u",
+                                      "DROVIK_TIME_SCALE", "-u", "DROVIK_ALLOW_STAND_IN", "-u",
+                                      "DROVIK_SIM_LINK"};
   command.insert(command.end(), environment.begin(), environment.end());
   command.push_back(DROVIK_UPDATE_PATH);
   command.insert(command.end(), args.begin(), args.end());

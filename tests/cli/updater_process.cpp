@@ -28,9 +28,9 @@ CUpdaterProcess::CUpdaterProcess(const std::vector<std::string>& args,
                                  const std::vector<std::string>& environment,
                                  const std::string& program)
     : errorPath_(ErrorPath()) {
-  std::vector<std::string> command = {"-u", "DROVIK_MIDI_API",      "-u", "DROVIK_MIDI_IN",
-                                      "-u", "DROVIK_MIDI_OUT",      "-u", "DROVIK_TIME_SCALE",
-                                      "-u", "DROVIK_ALLOW_STAND_IN"};
+  std::vector<std::string> command = {"-u", "DROVIK_MIDI_API",       "-u", "DROVIK_MIDI_IN",
+                                      "-u", "DROVIK_MIDI_OUT",       "-u", "DROVIK_TIME_SCALE",
+                                      "-u", "DROVIK_ALLOW_STAND_IN", "-u", "DROVIK_SIM_LINK"};
   command.insert(command.end(), environment.begin(), environment.end());
   command.push_back("DROVIK_TEST_STDERR=" + errorPath_);
   command.insert(command.end(),

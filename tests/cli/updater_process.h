@@ -13,8 +13,8 @@ namespace Drovik::Test {
 class CUpdaterProcess {
  public:
   // environment: "NAME=value", over this process's environment without
-  // DROVIK_MIDI_API, DROVIK_MIDI_IN, DROVIK_MIDI_OUT, DROVIK_TIME_SCALE and
-  // DROVIK_ALLOW_STAND_IN; a later setting of a name wins. program: a
+  // DROVIK_MIDI_API, DROVIK_MIDI_IN, DROVIK_MIDI_OUT, DROVIK_TIME_SCALE,
+  // DROVIK_ALLOW_STAND_IN and DROVIK_SIM_LINK; a later setting of a name wins. program: a
   // drovik-update built with another image, for one.
   CUpdaterProcess(const std::vector<std::string>& args,
                   const std::vector<std::string>& environment = {},

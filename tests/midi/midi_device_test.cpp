@@ -100,7 +100,7 @@ TEST(SysExBlock, KeepsOnlyMessagesFramedByF0AndF7) {
     EXPECT_EQ(block.GetCount(), c.kept ? 1 : 0);
     ASSERT_EQ(block.HasData(), c.kept);
     if (c.kept) {
-      EXPECT_NE(block.GetData(), c.bytes.data()) << "a copy, not the source";
+      EXPECT_EQ(block.GetData(), c.bytes.data()) << "a view of the source, not a copy";
       EXPECT_EQ(std::vector<uint8_t>(block.GetData(), block.GetData() + block.GetSize()), c.bytes);
     }
   }

@@ -19,9 +19,9 @@ TEST(MidiSequence, SendsAreNumberedFromOneAcrossStreams) {
   auto b = CreateStream({"", "B"}, &second, 2);
   const uint8_t frame[] = {0xF0, 0x01, 0xF7};
   int tagA, tagB;
-  EXPECT_EQ(a->SendSysEx(CSysEx(frame, 3), &tagA), 1);
-  EXPECT_EQ(b->SendSysEx(CSysEx(frame, 3), &tagB), 2);
-  EXPECT_EQ(a->SendSysEx(CSysEx(frame, 3), &tagA), 3);
+  EXPECT_EQ(a->SendSysEx(CSysEx(frame, 3), &tagA, SentReport::kPost), 1);
+  EXPECT_EQ(b->SendSysEx(CSysEx(frame, 3), &tagB, SentReport::kPost), 2);
+  EXPECT_EQ(a->SendSysEx(CSysEx(frame, 3), &tagA, SentReport::kPost), 3);
   ASSERT_TRUE(
       Drovik::Test::PumpUntil([&] { return first.done.size() == 2 && second.done.size() == 1; }));
   EXPECT_EQ(first.done[0].sequence, 1);

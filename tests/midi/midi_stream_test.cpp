@@ -1,6 +1,9 @@
 // The stream over the virtual backend: the input ring, posting, sending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "midi/midi_events.h"
 #include "tests/support/virtual_drum.h"
 
 namespace Efra::MIDI {
@@ -67,7 +70,7 @@ TEST_F(MidiStreamTest, AStreamWithoutInputNeverPosts) {
   EXPECT_FALSE(stream->HasInput());
   drum_->SendToHost(Frame(12, 1));
   const auto frame = Frame(20, 2);
-  EXPECT_GT(stream->SendSysEx(CSysEx(frame.data(), 20), nullptr), 0);
+  EXPECT_GT(stream->SendSysEx(CSysEx(frame.data(), 20), nullptr, SentReport::kPost), 0);
   ASSERT_TRUE(endpoint_.WaitFor(1));
   ASSERT_TRUE(PumpUntil([&] { return !recorder_.done.empty(); }));
   PumpFor(std::chrono::milliseconds(50));
@@ -105,8 +108,8 @@ TEST_F(MidiStreamTest, EachQueuedSendCompletesWithItsNumberAndTag) {
   std::vector<int32_t> sequences;
   for (int i = 0; i < 3; ++i) {
     const auto frame = Frame(10 + static_cast<size_t>(i), static_cast<uint8_t>(i));
-    sequences.push_back(
-        stream->SendSysEx(CSysEx(frame.data(), static_cast<int32_t>(frame.size())), &senders[i]));
+    sequences.push_back(stream->SendSysEx(CSysEx(frame.data(), static_cast<int32_t>(frame.size())),
+                                          &senders[i], SentReport::kPost));
   }
   EXPECT_EQ(sequences[1], sequences[0] + 1);
   EXPECT_EQ(sequences[2], sequences[1] + 1);
@@ -129,6 +132,87 @@ TEST_F(MidiStreamTest, SendSysExWaitReturnsOnceSentAndPostsNothing) {
   EXPECT_EQ(received[0], frame);
   PumpFor(std::chrono::milliseconds(50));
   EXPECT_TRUE(recorder_.done.empty());
+}
+
+// A send that reports goes through the output's own thread; one that does not
+// goes on the wire at once unless something queued is still to go, or a delay
+// fault makes every send wait. Either way the wire sees the sends in order.
+TEST_F(MidiStreamTest, SendsLeaveInTheirOrderWithAndWithoutAQueuedSend) {
+  const struct {
+    const char* name;
+    std::chrono::milliseconds delay;
+    std::vector<SentReport> reports;
+  } cases[] = {
+      {"none queued", std::chrono::milliseconds(0), {SentReport::kNone, SentReport::kNone}},
+      {"one queued first",
+       std::chrono::milliseconds(0),
+       {SentReport::kPost, SentReport::kNone, SentReport::kNone, SentReport::kPost,
+        SentReport::kNone}},
+      {"every send held",
+       std::chrono::milliseconds(20),
+       {SentReport::kNone, SentReport::kPost, SentReport::kNone}},
+  };
+  for (const auto& c : cases) {
+    endpoint_.Clear();
+    recorder_.done.clear();
+    drum_->SetFaults({}, {0.0, 0.0, c.delay});
+    auto stream = Open("", "Drum");
+    std::vector<std::vector<uint8_t>> frames;
+    size_t posts = 0;
+    for (size_t i = 0; i < c.reports.size(); ++i) {
+      frames.push_back(Frame(12 + i, static_cast<uint8_t>(i)));
+      EXPECT_GT(stream->SendSysEx(CSysEx(frames.back().data(), static_cast<int32_t>(12 + i)),
+                                  nullptr, c.reports[i]),
+                0)
+          << c.name;
+      if (c.reports[i] == SentReport::kPost) ++posts;
+    }
+    ASSERT_TRUE(endpoint_.WaitFor(c.reports.size())) << c.name;
+    EXPECT_EQ(endpoint_.Received(), frames) << c.name;
+    ASSERT_TRUE(PumpUntil([&] { return recorder_.done.size() >= posts; })) << c.name;
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(recorder_.done.size(), posts) << c.name << ": only the sends that asked report";
+  }
+}
+
+TEST_F(MidiStreamTest, AQueuedSendKeepsItsOwnCopyOfTheBytes) {
+  drum_->SetFaults({}, {0.0, 0.0, std::chrono::milliseconds(20)});
+  auto stream = Open("", "Drum");
+  auto frame = Frame(16, 4);
+  const auto sent = frame;
+  stream->SendSysEx(CSysEx(frame.data(), 16), nullptr);
+  std::fill(frame.begin() + 1, frame.end() - 1, 0x55);
+  ASSERT_TRUE(endpoint_.WaitFor(1));
+  EXPECT_EQ(endpoint_.Received()[0], sent);
+}
+
+// The handler closes the stream at the first of several messages taken in
+// one wake: nothing more is handed on, and nothing of the stream is touched.
+TEST_F(MidiStreamTest, AHandlerThatClosesTheStreamEndsWhatItWasHandingOn) {
+  std::unique_ptr<CStream> stream = Open("Drum", "");
+  recorder_.onSysEx = [&](const Drovik::Test::RecordedSysEx&) { stream.reset(); };
+  for (int i = 0; i < 5; ++i) drum_->SendToHost(Frame(30, static_cast<uint8_t>(i)));
+  ASSERT_TRUE(PumpUntil([&] { return stream == nullptr; }));
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(recorder_.sysex.size(), 1u);
+  recorder_.onSysEx = nullptr;
+}
+
+// A clone is what a handler posts onward; it must own its bytes, since the
+// buffer it came from is queued again once the handler returns.
+TEST(MidiSysExEvent, AClonedEventOwnsItsBytes) {
+  std::vector<uint8_t> buffer = Frame(10, 1);
+  const CEventSysEx event(3, true, buffer.data(), 10);
+  EXPECT_EQ(event.GetData(), buffer.data());
+  std::unique_ptr<wxEvent> clone(event.Clone());
+  std::fill(buffer.begin(), buffer.end(), 0);
+  const auto& copy = static_cast<const CEventSysEx&>(*clone);
+  int32_t length = 0;
+  const uint8_t* data = copy.GetData(&length);
+  ASSERT_EQ(length, 10);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + length), Frame(10, 1));
+  EXPECT_TRUE(copy.IsComplete());
+  EXPECT_EQ(copy.GetId(), 3);
 }
 
 TEST_F(MidiStreamTest, ShortMessagesArriveAsMessageEvents) {

@@ -54,6 +54,18 @@ TEST_F(PortMidiTest, SendQueuesTheFrameAndTheCompletionReachesTheSender) {
   EXPECT_EQ(it_.sent, std::vector<int32_t>{sequence});
 }
 
+TEST_F(PortMidiTest, AProtocolThatDoesNotAskHearsNothingOfItsSends) {
+  it_.asksForSent = false;
+  const int32_t first = SendHeaderOnly(it_, 0);
+  const int32_t second = SendHeaderOnly(it_, 1);
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(second, first + 1);
+  ASSERT_TRUE(endpoint_.WaitFor(2));
+  EXPECT_EQ(Hex(endpoint_.Received()[1]), "F0 33 7F 1A 02 01 01 3C F7");
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(it_.sent.empty());
+}
+
 TEST_F(PortMidiTest, ACompletionForAnUnregisteredSenderIsDropped) {
   SendHeaderOnly(it_, 0);
   port_.Unregister(&it_);

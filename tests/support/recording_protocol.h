@@ -16,12 +16,14 @@ class CRecordingProtocol : public Haln::Port::CProtocolBase {
     headers.push_back(header);
     positions.push_back(buffer.GetPos());
   }
+  bool AsksForSent() const override { return asksForSent; }
   void OnSent(int32_t sequence) override { sent.push_back(sequence); }
   uint32_t GetNumber() const override { return number_; }
 
   std::vector<Haln::Port::CMsgHeader> headers;
   std::vector<uint32_t> positions;  // where the buffer stood at dispatch
   std::vector<int32_t> sent;
+  bool asksForSent = true;
 
  private:
   uint32_t number_;

@@ -21,4 +21,9 @@ bool CRecordingEndpoint::WaitFor(size_t count) {
                            [&] { return received_.size() >= count; });
 }
 
+void CRecordingEndpoint::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  received_.clear();
+}
+
 }  // namespace Drovik::Test

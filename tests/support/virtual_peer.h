@@ -16,6 +16,7 @@ class CRecordingEndpoint : public Efra::MIDI::Driver::IVirtualEndpoint {
   void OnHostMessage(const std::vector<uint8_t>& message) override;
   std::vector<std::vector<uint8_t>> Received();
   bool WaitFor(size_t count);
+  void Clear();
 
  private:
   std::mutex mutex_;

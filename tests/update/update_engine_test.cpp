@@ -422,6 +422,9 @@ TEST_F(UpdateTest, ErrorsAndDisconnectsWhileIdle) {
 
 TEST_F(UpdateTest, AnErrorDuringTheTransferFailsTheEngine) {
   Connect();
+  // Over USB-MIDI the transfer lasts long enough to be caught in it; without a
+  // link's time the whole image is written in a fraction of a second.
+  drum_->Device().SetLinkModel(Efra::MIDI::Driver::LinkModel::kUsbFullSpeed);
   ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == CUpdateEngine::kTransferring; }));
   engine_->OnError(19);
@@ -432,6 +435,9 @@ TEST_F(UpdateTest, AnErrorDuringTheTransferFailsTheEngine) {
 
 TEST_F(UpdateTest, ATransferNotDoneFailsTheEngineSilently) {
   Connect();
+  // Over USB-MIDI the transfer lasts long enough to be caught in it; without a
+  // link's time the whole image is written in a fraction of a second.
+  drum_->Device().SetLinkModel(Efra::MIDI::Driver::LinkModel::kUsbFullSpeed);
   ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == CUpdateEngine::kTransferring; }));
   const size_t shown = progress_.Messages().size();

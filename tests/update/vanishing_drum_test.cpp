@@ -203,6 +203,9 @@ TEST_F(VanishingDrumTest, ADrumDeafForAWhileAfterItsRestartIsAskedUntilItAnswers
 // 20-second wait for an acknowledgement that cannot come.
 TEST_F(VanishingDrumTest, ADrumGoneDuringTheTransferIsLostAtOnce) {
   Connect({});
+  // Over USB-MIDI the transfer lasts long enough to be caught in it; without a
+  // link's time the whole image is written in a fraction of a second.
+  drum_->Device().SetLinkModel(Efra::MIDI::Driver::LinkModel::kUsbFullSpeed);
   ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == CUpdateEngine::kTransferring; }));
   const int failures = UpdateFailedCalls();
