@@ -60,10 +60,11 @@ std::string EstimateText(const TransferEstimate& estimate) {
                      " at the MIDI system's period of " + FrameText(estimate.period) + ".";
   if (estimate.period.frames <= kShortPeriodFrames) return text;
   return text + " A period of " + std::to_string(kShortPeriodFrames) + " frames takes about " +
-         DurationText(estimate.shortSeconds) + ": with JACK, jack_bufsize " +
+         DurationText(estimate.shortSeconds) + ": with a JACK server, jack_bufsize " +
          std::to_string(kShortPeriodFrames) +
-         " sets it at once, even now; otherwise lower the buffer size or quantum in the audio "
-         "settings.";
+         " sets it at once, even now; with PipeWire, pw-metadata -n settings 0 "
+         "clock.force-quantum " +
+         std::to_string(kShortPeriodFrames) + " does, for every program until set back to 0.";
 }
 
 // A transfer begins with its first erase or send after any other phase: a

@@ -217,7 +217,9 @@ TEST(TraceFlush, EveryLineIsInTheFileHoweverTheProgramEnds) {
     if (c.signal == 0) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
     } else if (WIFSIGNALED(status)) {
-      EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+      // A sanitizer that reports the fault ends the child by abort when told to.
+      const bool reported = c.signal == SIGSEGV && WTERMSIG(status) == SIGABRT;
+      EXPECT_TRUE(WTERMSIG(status) == c.signal || reported) << c.name << ": " << status;
     } else {
       EXPECT_TRUE(c.signal == SIGSEGV && WIFEXITED(status) && WEXITSTATUS(status) != 0 &&
                   WEXITSTATUS(status) != kFellThrough)

@@ -106,9 +106,9 @@ TEST(TransferEstimate, SaysADurationInWholeSecondsMinutesOrHours) {
 TEST(TransferEstimate, SaysHowLongAndHowToShortenIt) {
   EXPECT_EQ(EstimateText(EstimateTransfer(6600, {1024, 48000})),
             "Sending the OS will take about 4 min 42 s at the MIDI system's period of 1024 "
-            "frames at 48000 Hz. A period of 64 frames takes about 18 s: with JACK, jack_bufsize "
-            "64 sets it at once, even now; otherwise lower the buffer size or quantum in the "
-            "audio settings.");
+            "frames at 48000 Hz. A period of 64 frames takes about 18 s: with a JACK server, "
+            "jack_bufsize 64 sets it at once, even now; with PipeWire, pw-metadata -n settings 0 "
+            "clock.force-quantum 64 does, for every program until set back to 0.");
   EXPECT_EQ(EstimateText(EstimateTransfer(30000, {64, 48000})),
             "Sending the OS will take about 1 min 20 s at the MIDI system's period of 64 frames "
             "at 48000 Hz.");
