@@ -54,6 +54,8 @@ def main(frame_json, trip_json, transfer_json, update_json, peak_kb, simulate_se
         ('building a full data frame', f"{per_op(find(frame, 'BM_BuildDataFrame')):.2f} µs"),
         ('receiving one acknowledgement',
          f"{per_op(find(frame, 'BM_ReceiveAcknowledgement')):.2f} µs"),
+        ('tracing a full data frame',
+         f"{per_op(find(frame, 'BM_TraceAFullFrame')):.2f} µs"),
         ('round trips, virtual backend', f"{virtual['items_per_second']:,.0f} per second"),
         ('round trip, JACK at 64 frames',
          f"{jack_trip['ms_per_round_trip']:.2f} ms = "
