@@ -112,12 +112,21 @@ void CStream::OnLongError(Driver::BufferHeader* header, uint32_t) {
   QueueBuffer();
 }
 
+void CStream::OnInputWake() {
+  input_->TakeWake();
+  if (takeDue_) return;
+  takeDue_ = true;
+  relay_.CallAfter([this] {
+    takeDue_ = false;
+    TakeInput();
+  });
+}
+
 // The generation tells whether a handler closed the stream: the watch
 // outlives the stream, and then no member may be touched.
-void CStream::OnInputWake() {
+void CStream::TakeInput() {
   CInputWatch* const watch = watch_;
   const uint64_t generation = watch->Generation();
-  input_->TakeWake();
   while (input_->TakeNext()) {
     if (!HandOn() || watch->Generation() != generation) return;
   }

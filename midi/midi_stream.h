@@ -3,14 +3,13 @@
 // received is handed to a target as events on the loop's thread.
 //
 // A message costs one wake of the loop: the backend's thread puts it in the
-// input port's ring, and the loop's watch over the port hands every message
-// waiting to the target at once, from a buffer of the stream's that goes back
-// into the ring after. (Posting each one instead cost the loop a second turn
-// and half again the host's time a block. Only a drum that answers within
-// the send itself, the in-process one without a link's time, keeps the loop
-// busy from one block to the next; a real link leaves it idle between.) A
-// send goes on the wire from the sender's thread when the backend allows, and
-// reports its completion only when asked.
+// input port's ring, the loop's watch over the port posts one call for all
+// that waits, and the call hands each message to the target from a buffer of
+// the stream's that goes back into the ring after. The call waits its turn
+// among the loop's other events, so that a drum answering at once cannot keep
+// a window from closing or painting. A send goes on the wire from the
+// sender's thread when the backend allows, and reports its completion only
+// when asked.
 #pragma once
 
 #include <wx/event.h>
@@ -77,6 +76,7 @@ class CStream : public IMIDIIn, public IMIDIOut, private IInputWakeSink {
   };
 
   void OnInputWake() override;
+  void TakeInput();
   // Hands the arrivals to the target in order; false when the stream was
   // closed by a handler, which must then touch nothing of it.
   bool HandOn();
@@ -92,6 +92,9 @@ class CStream : public IMIDIIn, public IMIDIOut, private IInputWakeSink {
   std::vector<Arrival> arrivals_;
   size_t next_ = 0;
   CInputWatch* watch_ = nullptr;
+  // Holds the posted call to TakeInput, which goes with it.
+  wxEvtHandler relay_;
+  bool takeDue_ = false;
   wxEvtHandler* target_;
   int eventId_;
   std::atomic<bool> closing_{false};
