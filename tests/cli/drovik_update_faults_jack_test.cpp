@@ -37,15 +37,17 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 
 class DrumFault : public DrovikUpdateOnJack, public testing::WithParamInterface<FaultCase> {};
 
-// The time-outs are not the point here: every constant is scaled down.
+// The time-outs are not the point here: every constant is scaled down, by
+// no more than leaves a 2 s time-out for an answer a sanitizer build on a
+// busy JACK server may be slow to give.
 TEST_P(DrumFault, EndsWithItsTextAndAFailure) {
   const FaultCase& c = GetParam();
   std::vector<std::string> drum = c.drum;
   drum.insert(drum.end(), {"--reboot-ms", "10"});
   ASSERT_NO_FATAL_FAILURE(StartDrum(drum));
-  auto update = StartUpdate({"DROVIK_TIME_SCALE=20"});
+  auto update = StartUpdate({"DROVIK_TIME_SCALE=10"});
   EXPECT_EQ(update->Wait(240), 1) << update->Output() << TraceTail();
-  EXPECT_EQ(update->Errors(), TimeScaleNotice("20") + c.error + "\n") << TraceTail();
+  EXPECT_EQ(update->Errors(), TimeScaleNotice("10") + c.error + "\n") << TraceTail();
   EXPECT_EQ(update->Output().find(kSuccess), std::string::npos);
 }
 
