@@ -97,7 +97,7 @@ class CStream : public IMIDIIn, public IMIDIOut, private IInputWakeSink {
   bool takeDue_ = false;
   wxEvtHandler* target_;
   int eventId_;
-  std::atomic<bool> closing_{false};
+  bool closing_ = false;  // on the loop's thread, as is everything that reads it
 };
 
 // The stream, or null when it cannot be made.

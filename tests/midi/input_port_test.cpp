@@ -101,16 +101,14 @@ TEST_F(InputPortTest, ASysExLongerThanTheBuffersLeftLosesItsRest) {
 }
 
 TEST_F(InputPortTest, OpeningAndClosingAreToldOnce) {
+  CRecordingSink sink;
   {
-    CRecordingSink sink;
-    {
-      CInputPort port(&sink);
-      port.Attach(nullptr);
-      EXPECT_EQ(sink.opened, 1);
-      EXPECT_EQ(sink.closed, 0);
-    }
-    EXPECT_EQ(sink.closed, 1);
+    CInputPort port(&sink);
+    port.Attach(nullptr);
+    EXPECT_EQ(sink.opened, 1);
+    EXPECT_EQ(sink.closed, 0);
   }
+  EXPECT_EQ(sink.closed, 1);
 }
 
 // A producer on another thread while the owner takes: every message arrives
