@@ -19,6 +19,7 @@
 #include "app/update_bar.h"
 #include "app/window_resources.h"
 #include "app/xrc_panel.h"
+#include "clock/clock.h"
 #include "connection/drum_connection.h"
 #include "image/bin_resource.h"
 #include "image/embedded_resources.h"
@@ -221,7 +222,7 @@ void CImageTransferFrame::OnUpdateFact(Drovik::UpdateFact what, const Drovik::Up
       sink->WriteNote(note);
     }
   }
-  m_tracker.Fact(what, facts, Drovik::ProgressClock::now());
+  m_tracker.Fact(what, facts, Drovik::Clock::Now());
   if (what == Drovik::UpdateFact::kSent || what == Drovik::UpdateFact::kPhase) ShowCaption();
   if (what == Drovik::UpdateFact::kPhase) ShowEstimate(m_estimator.Fact(what, facts), facts.phase);
   if (what != Drovik::UpdateFact::kDrum) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/stop_signals.h"
+#include "clock/clock.h"
 #include "protocol/timing.h"
 #include "update/fact_notes.h"
 
@@ -56,7 +57,7 @@ bool CHeadlessUpdate::Connect(const PortChoice& ports) {
     Fail(EngineError());
     return false;
   }
-  started_ = Clock::now();
+  started_ = Drovik::Clock::Now();
   Touch();
   watch_.Start(kWatchIntervalMs);
   std::string error;
@@ -94,7 +95,7 @@ void CHeadlessUpdate::PressUpdate() {
     if (phase_ != Phase::kAsking) return;
     if (!yes) return Finish(RunEnd::kDeclined, 1);
     // The time spent answering is no sign of a stalled update.
-    started_ = std::chrono::steady_clock::now();
+    started_ = Drovik::Clock::Now();
     Touch();
     StartUpdate();
   });
@@ -110,7 +111,7 @@ void CHeadlessUpdate::StartUpdate() {
 // without one, which no drum should be able to cause.
 void CHeadlessUpdate::Watch() {
   if (phase_ == Phase::kOver || phase_ == Phase::kAsking) return;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = Drovik::Clock::Now();
   if (now - lastActivity_ > StallLimit()) {
     return Fail("drovik-update: nothing sent or received for " +
                 std::to_string(Seconds(StallLimit())) + " s; the update has stopped");

@@ -14,6 +14,7 @@
 #include "cli/port_choice.h"
 #include "cli/stop_point.h"
 #include "cli/update_output.h"
+#include "clock/clock.h"
 #include "connection/drum_connection.h"
 #include "image/bin_resource.h"
 #include "trace/kept_trace.h"
@@ -85,7 +86,7 @@ class CHeadlessUpdate final : public IProgress, public IUpdateObserver {
   void Finish(RunEnd end, int status);
   // What went wrong, as the engine or the transfer last said it.
   std::string EngineError() const;
-  void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
+  void Touch() { lastActivity_ = Drovik::Clock::Now(); }
 
   CUpdateOutput& console_;
   CKeptTrace& trace_;

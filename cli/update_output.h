@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli/run_summary.h"
+#include "clock/clock.h"
 #include "update/progress.h"
 #include "update/transfer_estimate.h"
 #include "update/update_facts.h"
@@ -97,7 +98,7 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
  private:
   void Text(const std::string& text);
 
-  Now now_ = &ProgressClock::now;
+  Now now_ = &Drovik::Clock::Now;
   ProgressClock::time_point start_;
   CUpdateTracker tracker_;
   CTransferEstimator estimator_;

@@ -1,11 +1,11 @@
 #include "clock/monotonic_app.h"
 
-#include "clock/monotonic_timer.h"
+#include "clock/clock_timer.h"
 
 namespace Drovik::Clock {
 
 wxTimerImpl* CMonotonicConsoleTraits::CreateTimerImpl(wxTimer* timer) {
-  return new CMonotonicTimer(timer, queue_);
+  return new CClockTimer(timer);
 }
 
 }  // namespace Drovik::Clock

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "clock/monotonic_timer.h"
-
 namespace Drovik::Clock {
 namespace {
 
@@ -35,13 +33,13 @@ CMonotonicTimerQueue::~CMonotonicTimerQueue() {
 
 // The loop is asked to watch the queue at the first timer, when the
 // application's traits, which hold the queue, are complete.
-bool CMonotonicTimerQueue::Add(CMonotonicTimer* timer, int milliseconds, Key& key) {
+bool CMonotonicTimerQueue::Add(Duration delay, Task task, Key& key) {
   if (fd_ < 0) return false;
   if (!source_) source_.reset(wxEventLoopBase::AddSourceForFD(fd_, this, wxEVENT_SOURCE_INPUT));
   if (!source_) return false;
-  key = {steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds)), added_++};
+  key = {steady_clock::now() + std::max(Duration::zero(), delay), added_++};
   const bool earliest = due_.empty() || key < due_.begin()->first;
-  due_.emplace(key, timer);
+  due_.emplace(key, std::move(task));
   if (earliest) Arm();
   return true;
 }
@@ -50,9 +48,9 @@ void CMonotonicTimerQueue::Remove(const Key& key) {
   due_.erase(key);
 }
 
-// A timer set again while due ones fire (periodic, or restarted by its own
+// A task set while due ones run (periodic, or restarted by its own
 // handler) waits for the next pass, however short its period. Each is taken
-// from the queue before it fires, since its handler may stop or delete others.
+// from the queue before it fires, since it may cancel others.
 void CMonotonicTimerQueue::OnReadWaiting() {
   uint64_t expirations;
   while (read(fd_, &expirations, sizeof expirations) > 0) {
@@ -62,9 +60,9 @@ void CMonotonicTimerQueue::OnReadWaiting() {
   while (!due_.empty()) {
     const auto first = due_.begin();
     if (first->first.first > now || first->first.second >= pass) break;
-    CMonotonicTimer* timer = first->second;
+    const Task task = std::move(first->second);
     due_.erase(first);
-    timer->Expire();
+    task();
   }
   Arm();
 }

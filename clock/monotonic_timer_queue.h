@@ -11,24 +11,23 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <utility>
+
+#include "clock/clock.h"
 
 namespace Drovik::Clock {
 
-class CMonotonicTimer;
-
 class CMonotonicTimerQueue final : private wxEventLoopSourceHandler {
  public:
-  using Key = std::pair<std::chrono::steady_clock::time_point, uint64_t>;
+  using Key = TaskKey;
 
   CMonotonicTimerQueue();
   ~CMonotonicTimerQueue() override;
   CMonotonicTimerQueue(const CMonotonicTimerQueue&) = delete;
   CMonotonicTimerQueue& operator=(const CMonotonicTimerQueue&) = delete;
 
-  // Schedules timer milliseconds from now; false when no event loop can hear
-  // the queue. key receives what Remove takes.
-  bool Add(CMonotonicTimer* timer, int milliseconds, Key& key);
+  // Schedules task delay from now; false when no event loop can hear the
+  // queue. key receives what Remove takes. The loop's thread only.
+  bool Add(Duration delay, Task task, Key& key);
   void Remove(const Key& key);
 
  private:
@@ -39,7 +38,7 @@ class CMonotonicTimerQueue final : private wxEventLoopSourceHandler {
 
   int fd_ = -1;
   std::unique_ptr<wxEventLoopSource> source_;
-  std::map<Key, CMonotonicTimer*> due_;
+  std::map<Key, Task> due_;
   uint64_t added_ = 0;  // orders equal deadlines by when they were set
 };
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "clock/clock.h"
 #include "midi/driver/midi_driver.h"
 #include "midi/midi_stream.h"
 #include "midi/port_names.h"
@@ -100,7 +101,7 @@ CDrumProbe::~CDrumProbe() {
 void CDrumProbe::Start(Done done) {
   done_ = std::move(done);
   Open();
-  roundStart_ = std::chrono::steady_clock::now();
+  roundStart_ = Drovik::Clock::Now();
   for (auto& output : outputs_) output->AskVersion();
   state_ = kRound;
   timer_.StartOnce(inputs_.empty() || outputs_.empty() ? 1 : kRoundMs);
@@ -131,7 +132,7 @@ void CDrumProbe::OnReply(size_t input) {
       if (answering.input == input) return;
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - roundStart_);
+        Drovik::Clock::Now() - roundStart_);
     answered_.push_back({input, std::max(kConfirmMs, 2 * static_cast<int>(took.count()))});
     if (answered_.size() == 1) timer_.StartOnce(kSettleMs);
     return;

@@ -6,7 +6,7 @@ namespace Drovik::Sim {
 
 void CConversation::Add(bool fromHost, std::string message, std::string fields) {
   const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start_);
+      Drovik::Clock::Now() - start_);
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.push_back({time, fromHost, std::move(message), std::move(fields)});
 }

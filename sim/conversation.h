@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "clock/clock.h"
+
 namespace Drovik::Sim {
 
 struct CConversationEntry {
@@ -18,7 +20,7 @@ struct CConversationEntry {
 
 class CConversation {
  public:
-  CConversation() : start_(std::chrono::steady_clock::now()) {}
+  CConversation() : start_(Drovik::Clock::Now()) {}
 
   void Add(bool fromHost, std::string message, std::string fields = {});
   std::vector<CConversationEntry> Entries() const;

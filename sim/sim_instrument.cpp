@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clock/clock.h"
 #include "port/wire.h"
 #include "protocol/ctrl/ctrl_messages.h"
 
@@ -26,7 +27,7 @@ CSimInstrument::CSimInstrument(CSimSettings settings, const uint8_t* image, uint
       transfer_(&port_, *this),
       display_(&port_, *this) {
   if (settings_.faults.clockBpm > 0) {
-    nextClock_ = nextSensing_ = std::chrono::steady_clock::now();
+    nextClock_ = nextSensing_ = Drovik::Clock::Now();
     thread_.Post([this] { ClockTick(); });
   }
 }
@@ -226,7 +227,7 @@ void CSimInstrument::EmitNoise() {
 // was due, not after it ran, so the tempo holds on average.
 void CSimInstrument::ClockTick() {
   using namespace std::chrono;
-  const auto now = steady_clock::now();
+  const auto now = Drovik::Clock::Now();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     toHost_({0xF8});

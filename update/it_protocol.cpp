@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "clock/clock.h"
 #include "protocol/timing.h"
 #include "update/broken_state.h"
 
@@ -236,7 +237,7 @@ void CITProtocol::OnAckErase(const CAckErase& message) {
   meter_->NextPhase();
   Current().ready = true;
   // The drum needs a moment after erasing before it takes data.
-  wxMilliSleep(Drovik::Timings().erasePauseMs);
+  Drovik::Clock::Pause(std::chrono::milliseconds(Drovik::Timings().erasePauseMs));
   ShowText(kReceivingText);
   NextStep();
 }

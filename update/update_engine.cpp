@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "clock/clock.h"
 #include "port/port_errors.h"
 #include "protocol/timing.h"
 #include "update/broken_state.h"
@@ -354,14 +355,14 @@ void CUpdateEngine::OnRpyVersion(const CRpyVersion& message) {
 
 void CUpdateEngine::RequestReboot(uint32_t mode, int windowMs) {
   Transmit(CReqReboot(this, mode));
-  rebootRequested_ = std::chrono::steady_clock::now();
+  rebootRequested_ = Drovik::Clock::Now();
   window_ = std::chrono::milliseconds(windowMs);
 }
 
 // Measured on the monotonic clock: a wall clock set while the drum restarts
 // neither ends the window early nor stretches it.
 long CUpdateEngine::WindowLeft() const {
-  const auto passed = std::chrono::steady_clock::now() - rebootRequested_;
+  const auto passed = Drovik::Clock::Now() - rebootRequested_;
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(window_ - passed).count());
 }

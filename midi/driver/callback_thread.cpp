@@ -1,10 +1,21 @@
 #include "midi/driver/callback_thread.h"
 
+#include <memory>
+
 namespace Efra::MIDI::Driver {
 
-CCallbackThread::CCallbackThread() : thread_([this] { Run(); }) {}
+CCallbackThread::CCallbackThread()
+    : driven_(Drovik::Clock::DrivenClock()),
+      thread_(driven_ != nullptr ? std::thread() : std::thread([this] { Run(); })) {}
 
 CCallbackThread::~CCallbackThread() {
+  if (driven_ != nullptr) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (Drovik::Clock::Alive(driven_)) {
+      for (const auto& key : set_) driven_->Cancel(key);
+    }
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -13,7 +24,16 @@ CCallbackThread::~CCallbackThread() {
   thread_.join();
 }
 
+bool CCallbackThread::IsCurrent() const {
+  if (driven_ != nullptr) return running_;
+  return std::this_thread::get_id() == thread_.get_id();
+}
+
 void CCallbackThread::Post(Task task, std::chrono::milliseconds delay) {
+  if (driven_ != nullptr) {
+    PostToClock(std::move(task), delay);
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.emplace(std::make_pair(Clock::now() + delay, posted_++), std::move(task));
@@ -21,8 +41,29 @@ void CCallbackThread::Post(Task task, std::chrono::milliseconds delay) {
   wake_.notify_one();
 }
 
+// Each task leaves the set as it runs; the key is known only once set, so the
+// task finds it through a shared slot.
+void CCallbackThread::PostToClock(Task task, std::chrono::milliseconds delay) {
+  auto slot = std::make_shared<Drovik::Clock::TaskKey>();
+  std::lock_guard<std::mutex> lock(mutex_);
+  driven_->After(
+      delay,
+      [this, slot, task = std::move(task)] {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          set_.erase(*slot);
+        }
+        running_ = true;
+        task();
+        running_ = false;
+      },
+      *slot);
+  set_.insert(*slot);
+}
+
+// On a driven clock nothing runs between now and the task: it runs at once.
 void CCallbackThread::RunAndWait(const Task& task) {
-  if (IsCurrent()) {
+  if (IsCurrent() || driven_ != nullptr) {
     task();
     return;
   }

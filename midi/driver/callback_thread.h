@@ -1,5 +1,7 @@
 // A thread of the platform layer's own on which driver notifications run, so
 // that they never run on a realtime audio thread nor on the caller's thread.
+// On a driven clock there is no thread: a thread's waits would never end, so
+// the tasks are the clock's and run on its driver's thread at their time.
 #pragma once
 
 #include <chrono>
@@ -8,8 +10,11 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
+
+#include "clock/clock.h"
 
 namespace Efra::MIDI::Driver {
 
@@ -29,16 +34,20 @@ class CCallbackThread {
   // Runs the task after every task already due, and returns when it has run.
   // Called on the thread itself, it runs the task at once.
   void RunAndWait(const Task& task);
-  bool IsCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+  bool IsCurrent() const;
 
  private:
   void Run();
+  void PostToClock(Task task, std::chrono::milliseconds delay);
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::map<std::pair<Clock::time_point, uint64_t>, Task> tasks_;
   uint64_t posted_ = 0;
   bool stopping_ = false;
+  Drovik::Clock::IClock* const driven_;   // null on the machine's clock
+  std::set<Drovik::Clock::TaskKey> set_;  // on the driven clock, not yet run
+  bool running_ = false;                  // a task, on the driven clock
   std::thread thread_;
 };
 

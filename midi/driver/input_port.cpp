@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "clock/clock.h"
+
 namespace Efra::MIDI::Driver {
 
 CInputPort::CInputPort(IMIDIIn* sink)
@@ -49,7 +51,7 @@ Result CInputPort::AddBuffer(BufferHeader* header) {
 
 Result CInputPort::Start() {
   started_ = true;
-  startTime_ = std::chrono::steady_clock::now();
+  startTime_ = Drovik::Clock::Now();
   return kOk;
 }
 
@@ -127,7 +129,7 @@ void CInputPort::ReturnFront() {
 
 uint32_t CInputPort::Now() const {
   if (!started_) return 0;
-  const auto elapsed = std::chrono::steady_clock::now() - startTime_;
+  const auto elapsed = Drovik::Clock::Now() - startTime_;
   return static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }

@@ -29,11 +29,20 @@ void Name(std::thread& thread, const std::string& name) {
 }  // namespace
 
 CLinkLine::CLinkLine(LinkModel model, Clock::time_point epoch, const std::string& name)
-    : epoch_(epoch), timetable_(model), thread_([this] { Run(); }) {
+    : epoch_(epoch), driven_(Drovik::Clock::DrivenClock()), timetable_(model) {
+  if (driven_ != nullptr) return;
+  thread_ = std::thread([this] { Run(); });
   Name(thread_, name);
 }
 
 CLinkLine::~CLinkLine() {
+  if (driven_ != nullptr) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (Drovik::Clock::Alive(driven_)) {
+      for (const auto& key : booked_) driven_->Cancel(key);
+    }
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -49,12 +58,34 @@ void CLinkLine::Carry(std::vector<uint8_t> message, Delivery deliver) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const uint8_t lead = message.empty() ? 0 : message[0];
-    const auto arrival = timetable_.Book(Clock::now() - epoch_, lead, message.size());
+    const auto booked = timetable_.Book(Drovik::Clock::Now() - epoch_, lead, message.size());
+    const auto arrival = epoch_ + std::chrono::duration_cast<Clock::duration>(booked);
+    if (driven_ != nullptr) {
+      CarryOnTheClock(arrival, std::move(message), std::move(deliver));
+      return;
+    }
     first = wire_.empty();
-    wire_.push_back({epoch_ + std::chrono::duration_cast<Clock::duration>(arrival),
-                     std::move(message), std::move(deliver)});
+    wire_.push_back({arrival, std::move(message), std::move(deliver)});
   }
   if (first) wake_.notify_one();
+}
+
+// Arrivals never go back in time and equal ones keep their order, so the
+// clock's own order is the wire's. Called with the lock held.
+void CLinkLine::CarryOnTheClock(Clock::time_point arrival, std::vector<uint8_t> message,
+                                Delivery deliver) {
+  booked_.emplace_back();
+  Drovik::Clock::TaskKey& key = booked_.back();
+  driven_->After(
+      arrival - driven_->Now(),
+      [this, message = std::move(message), deliver = std::move(deliver)]() mutable {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          booked_.erase(booked_.begin());
+        }
+        deliver(std::move(message));
+      },
+      key);
 }
 
 LinePunctuality CLinkLine::Punctuality() {

@@ -1,6 +1,7 @@
 // One direction of a virtual link that takes time: each message is handed on,
 // on the line's own thread, once its direction's timetable says it has
-// arrived. The thread waits on the steady clock between deliveries.
+// arrived. The thread waits on the steady clock between deliveries; on a
+// driven clock there is no thread and each delivery is a task of the clock.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "clock/clock.h"
 #include "midi/driver/link_model.h"
 
 namespace Efra::MIDI::Driver {
@@ -52,8 +54,11 @@ class CLinkLine {
   };
 
   void Run();
+  void CarryOnTheClock(Clock::time_point arrival, std::vector<uint8_t> message, Delivery deliver);
 
   const Clock::time_point epoch_;
+  Drovik::Clock::IClock* const driven_;        // null on the machine's clock
+  std::deque<Drovik::Clock::TaskKey> booked_;  // on the driven clock, in order
   std::mutex mutex_;
   std::condition_variable wake_;
   CLinkTimetable timetable_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "clock/clock.h"
+
 namespace Efra::MIDI::Driver {
 namespace {
 
@@ -62,7 +64,7 @@ void CVirtualDevice::SetLinkModel(LinkModel model) {
   toHost = std::move(toHostLine_);
   fromHost = std::move(fromHostLine_);
   if (model == LinkModel::kInstant) return;
-  const auto epoch = CLinkLine::Clock::now();
+  const auto epoch = Drovik::Clock::Now();
   toHostLine_ = std::make_unique<CLinkLine>(model, epoch, "link to host");
   fromHostLine_ = std::make_unique<CLinkLine>(model, epoch, "link from host");
 }
@@ -153,7 +155,7 @@ void CVirtualDevice::ConnectInput(CInputPort* port, uint64_t plugging) {
 // does not: it takes the message, as a driver's buffer would.
 void CVirtualDevice::FromHost(const uint8_t* data, size_t size, uint64_t plugging) {
   const auto delay = fromHost_.Delay();
-  if (delay.count() > 0) std::this_thread::sleep_for(delay);
+  if (delay.count() > 0) Drovik::Clock::Pause(delay);
   auto pieces = fromHost_.Apply(std::vector<uint8_t>(data, data + size));
   {
     std::lock_guard<std::mutex> lock(linkMutex_);

@@ -1,7 +1,7 @@
 // The test programs' timers run on the monotonic timer queue: what wxTimer
 // reads back, the order of deadlines, periodic ticks, and handlers that stop
 // or delete other timers that are due in the same pass.
-#include "clock/monotonic_timer.h"
+#include "clock/clock_timer.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

@@ -4,11 +4,15 @@
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "clock/virtual_clock.h"
 
 namespace Drovik::Test {
 
@@ -80,6 +84,60 @@ class CPeriodicCheck : public wxEvtHandler {
   std::thread thread_;  // last: started once the rest is there
 };
 
+// A wait for a condition costs nothing on a driven clock while nothing is
+// due, so its bound is wide; a wait for another thread, in the machine's time,
+// is as generous as a real one.
+constexpr std::chrono::milliseconds kLeastSpan = std::chrono::minutes(10);
+constexpr std::chrono::milliseconds kLeastRealWait = std::chrono::seconds(20);
+
+// On a driven clock the loop first does all it has to do; only then does the
+// clock jump to the next deadline, so an answer already on its way is always
+// handled before a time-out it would have beaten. The limit is the clock's:
+// PumpFor ends when the clock reaches it. A condition that waits on another
+// thread or process with nothing due on the clock waits for it in the
+// machine's time.
+bool PumpDriven(Clock::CVirtualClock& clock, const std::function<bool()>& done,
+                std::chrono::milliseconds limit, bool forTheWhile) {
+  const Clock::Time horizon = clock.Now() + (forTheWhile ? limit : std::max(limit, kLeastSpan));
+  const auto realEnd = std::chrono::steady_clock::now() + std::max(limit, kLeastRealWait);
+  wxEventLoopBase& loop = TestLoop();
+  bool over = false;
+  const auto idle = [&](wxIdleEvent& event) {
+    event.Skip();
+    if (over) return;
+    if (done()) {
+      over = true;
+    } else if (loop.Pending() || wxTheApp->HasPendingEvents()) {
+      event.RequestMore();
+      return;
+    } else if (clock.RunNext(horizon)) {
+      event.RequestMore();
+      return;
+    } else if (forTheWhile || clock.NextDeadline() != Clock::Time::max()) {
+      clock.MoveTo(horizon);
+      over = true;
+    } else {
+      return;  // only another thread can end the wait now
+    }
+    loop.ScheduleExit();
+  };
+  wxTheApp->Bind(wxEVT_IDLE, idle);
+  {
+    const CPeriodicCheck check([&] {
+      if (over) return;
+      if (std::chrono::steady_clock::now() > realEnd) {
+        over = true;
+        loop.ScheduleExit();
+      } else {
+        wxWakeUpIdle();
+      }
+    });
+    loop.Run();
+  }
+  wxTheApp->Unbind(wxEVT_IDLE, idle);
+  return done();
+}
+
 }  // namespace
 
 // Runs the real event loop, so that timers fire as they do in the programs.
@@ -87,6 +145,9 @@ class CPeriodicCheck : public wxEvtHandler {
 // for when that loop returns.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   if (done()) return true;
+  if (Clock::Current().Driven()) {
+    return PumpDriven(static_cast<Clock::CVirtualClock&>(Clock::Current()), done, limit, false);
+  }
   const auto end = std::chrono::steady_clock::now() + limit;
   wxEventLoopBase& loop = TestLoop();
   const CPeriodicCheck check([&] {
@@ -97,6 +158,11 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 void PumpFor(std::chrono::milliseconds duration) {
+  if (Clock::Current().Driven()) {
+    PumpDriven(
+        static_cast<Clock::CVirtualClock&>(Clock::Current()), [] { return false; }, duration, true);
+    return;
+  }
   PumpUntil([] { return false; }, duration);
 }
 
