@@ -85,17 +85,16 @@ class CPeriodicCheck : public wxEvtHandler {
 };
 
 // A wait for a condition costs nothing on a driven clock while nothing is
-// due, so its bound is wide; a wait for another thread, in the machine's time,
-// is as generous as a real one.
+// due, so its bound is wide; the machine's time bounds only a test that hangs.
 constexpr std::chrono::milliseconds kLeastSpan = std::chrono::minutes(10);
 constexpr std::chrono::milliseconds kLeastRealWait = std::chrono::seconds(20);
 
 // On a driven clock the loop first does all it has to do; only then does the
 // clock jump to the next deadline, so an answer already on its way is always
-// handled before a time-out it would have beaten. The limit is the clock's:
-// PumpFor ends when the clock reaches it. A condition that waits on another
-// thread or process with nothing due on the clock waits for it in the
-// machine's time.
+// handled before a time-out it would have beaten. The limit is the clock's.
+// Everything on a driven clock happens on the loop's thread: once the loop is
+// idle and nothing is due before the limit, nothing more can happen, and the
+// clock moves to the limit.
 bool PumpDriven(Clock::CVirtualClock& clock, const std::function<bool()>& done,
                 std::chrono::milliseconds limit, bool forTheWhile) {
   const Clock::Time horizon = clock.Now() + (forTheWhile ? limit : std::max(limit, kLeastSpan));
@@ -113,11 +112,9 @@ bool PumpDriven(Clock::CVirtualClock& clock, const std::function<bool()>& done,
     } else if (clock.RunNext(horizon)) {
       event.RequestMore();
       return;
-    } else if (forTheWhile || clock.NextDeadline() != Clock::Time::max()) {
+    } else {
       clock.MoveTo(horizon);
       over = true;
-    } else {
-      return;  // only another thread can end the wait now
     }
     loop.ScheduleExit();
   };

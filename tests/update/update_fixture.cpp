@@ -58,15 +58,15 @@ void UpdateTest::Update() {
 // settled once nothing moves for a while.
 bool UpdateTest::Settle(std::chrono::milliseconds limit) {
   size_t calls = 0;
-  auto quiet = std::chrono::steady_clock::now();
+  auto quiet = Clock::Now();
   return PumpUntil(
       [&] {
         if (!engine_->IsBusy()) return true;
         if (progress_.calls.size() != calls) {
           calls = progress_.calls.size();
-          quiet = std::chrono::steady_clock::now();
+          quiet = Clock::Now();
         }
-        return std::chrono::steady_clock::now() - quiet > std::chrono::seconds(2);
+        return Clock::Now() - quiet > std::chrono::minutes(1);
       },
       limit);
 }

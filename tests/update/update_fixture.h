@@ -1,6 +1,6 @@
 // The whole update on this machine: the real port, protocols, engine and
 // driver over the in-process MIDI backend, against the simulated drum, with
-// every time constant divided by 20.
+// the real time constants on a clock the test drives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "clock/virtual_clock.h"
 #include "image/bin_resource.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/support/progress_recorder.h"
-#include "tests/support/scaled_timings.h"
 #include "update/port.h"
 #include "update/update_engine.h"
 #include "update/update_facts.h"
@@ -56,6 +56,9 @@ class UpdateTest : public testing::Test {
   // Frames the host sent, as "protocol type" pairs, e.g. "7 0" for CQryVersion.
   std::vector<std::string> Sent() const { return sent_; }
 
+  // First: everything after it runs on it, and goes before it.
+  Clock::CVirtualClock clock_;
+  const Clock::CUseClock useClock_{clock_};
   const CBinResource image_;
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
   std::unique_ptr<Sim::CVirtualDrum> drum_;
@@ -64,8 +67,6 @@ class UpdateTest : public testing::Test {
   CPort port_;
   std::unique_ptr<CUpdateEngine> engine_;
   std::vector<std::string> sent_;
-  // Last: the rest is made with the real constants and torn down after them.
-  const CScaledTimings timings_{20};
 };
 
 }  // namespace Drovik::Test

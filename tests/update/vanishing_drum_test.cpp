@@ -1,8 +1,8 @@
 // The drum's ports going away and coming back, through the connection that
 // opens them and watches them, against the simulated drum on the in-process
-// backend, with every time constant divided by 20 (so the 25 s a restart may
-// take becomes 1.25 s, the 2.5 s pause 125 ms, and a restarted drum is asked
-// again every 50 ms).
+// backend, with the real time constants (25 s a restart may take, the 2.5 s
+// pause, a restarted drum asked again every second) on a clock the test
+// drives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "clock/virtual_clock.h"
 #include "connection/drum_connection.h"
 #include "image/bin_resource.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/progress_recorder.h"
-#include "tests/support/scaled_timings.h"
 #include "tests/support/test_app.h"
 #include "tests/update/update_fixture.h"
 
@@ -107,6 +107,9 @@ class VanishingDrumTest : public testing::Test {
     return std::find(progress_.calls.begin(), progress_.calls.end(), call) != progress_.calls.end();
   }
 
+  // First: everything after it runs on it, and goes before it.
+  Clock::CVirtualClock clock_;
+  const Clock::CUseClock useClock_{clock_};
   const CBinResource image_;
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
   std::shared_ptr<CBusyPortsDriver> busy_;  // the driver the host uses
@@ -116,8 +119,6 @@ class VanishingDrumTest : public testing::Test {
   std::unique_ptr<CUpdateEngine> engine_;
   std::unique_ptr<CDrumConnection> connection_;
   int versionQueries_ = 0;  // CQryVersion sent
-  // Last: the rest is made with the real constants and torn down after them.
-  const CScaledTimings timings_{20};
 };
 
 // Gone for a moment at each restart, under the same name or another number:
@@ -125,12 +126,12 @@ class VanishingDrumTest : public testing::Test {
 TEST_F(VanishingDrumTest, ADrumGoneAtEachRestartIsUpdated) {
   const struct {
     const char* name;
-    uint32_t vanishMs;  // scaled: 1 s and 8 s of a real restart
+    uint32_t vanishMs;
     bool renumber;
   } cases[] = {
-      {"gone for 1 s", 50, false},
-      {"gone for 8 s", 400, false},
-      {"gone for 8 s, back renumbered", 400, true},
+      {"gone for 1 s", 1000, false},
+      {"gone for 8 s", 8000, false},
+      {"gone for 8 s, back renumbered", 8000, true},
   };
   for (const auto& c : cases) {
     CSimSettings settings;
@@ -168,20 +169,17 @@ TEST_F(VanishingDrumTest, ADrumThatNeverComesBackEndsWithTheTimeOut) {
 TEST_F(VanishingDrumTest, ADrumDeafForAWhileAfterItsRestartIsAskedUntilItAnswers) {
   const struct {
     const char* name;
-    double scale;       // of the time constants, for the case's own times too
     uint32_t vanishMs;  // from the reboot request until the ports are back
     uint32_t rebootMs;  // from the reboot request until it answers
     bool updated;
   } cases[] = {
-      // Less scaled, so that the watch (every 250 ms) sees the ports back
-      // while the drum is still deaf.
-      {"ports back after 8.1 s, answering 0.8 s later", 2, 4050, 4450, true},
-      {"ports kept, answering after 8 s", 20, 0, 400, true},
-      {"ports back after 8.1 s, answering after the window", 20, 405, 1500, false},
+      // The watch (every 250 ms) sees the ports back while the drum is still deaf.
+      {"ports back after 8.1 s, answering 0.8 s later", 8100, 8900, true},
+      {"ports kept, answering after 8 s", 0, 8000, true},
+      {"ports back after 8.1 s, answering after the window", 8100, 30000, false},
   };
   for (const auto& c : cases) {
     Renew();
-    const CScaledTimings scaled{c.scale};
     CSimSettings settings;
     settings.faults.vanishMs = c.vanishMs;
     Connect(settings, c.rebootMs);
@@ -221,7 +219,7 @@ TEST_F(VanishingDrumTest, ADrumGoneDuringTheTransferIsLostAtOnce) {
 TEST_F(VanishingDrumTest, ADrumGoneWhileIdleIsReadAgainWhenBack) {
   Connect({});
   auto device = drum_->DeviceHandle();
-  driver_->Vanish(device, std::chrono::milliseconds(300), Sim::kSimulatorName);
+  driver_->Vanish(device, std::chrono::milliseconds(6000), Sim::kSimulatorName);
   ASSERT_TRUE(PumpUntil([&] { return Has("ShowMessage Device disconnected."); }));
   EXPECT_EQ(progress_.calls.back(), "EnableUpdate 0");
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
@@ -249,9 +247,6 @@ TEST_F(VanishingDrumTest, ADrumGoneWhileItsVersionsAreReadIsReadAgainWhenBack) {
   };
   for (const auto& c : cases) {
     Renew();
-    // The watch polls every 250 ms: the ports stay away for several polls,
-    // and the question's time-out does not end the wait before one sees them go.
-    const CScaledTimings patient{2};
     CSimSettings settings;
     settings.faults.noReply.push_back(c.unanswered);
     Open(settings);
@@ -260,7 +255,9 @@ TEST_F(VanishingDrumTest, ADrumGoneWhileItsVersionsAreReadIsReadAgainWhenBack) {
       return engine_->GetState() == c.state &&
              drum_->Instrument().Conversation().Count("(lost)") == 1;
     })) << c.name;
-    driver_->Vanish(drum_->DeviceHandle(), std::chrono::milliseconds(1000), Sim::kSimulatorName);
+    // The watch polls every 250 ms: the ports stay away for several polls,
+    // and the question's time-out does not end the wait before one sees them go.
+    driver_->Vanish(drum_->DeviceHandle(), std::chrono::milliseconds(2000), Sim::kSimulatorName);
     ASSERT_TRUE(PumpUntil([&] { return Has("SetStatus Your current OS is v1.20."); })) << c.name;
     EXPECT_TRUE(Has("ShowMessage Device disconnected.")) << c.name;
     EXPECT_EQ(progress_.calls.back(), "SetStatus Your current OS is v1.20.") << c.name;
@@ -272,7 +269,7 @@ TEST_F(VanishingDrumTest, ADrumGoneWhileItsVersionsAreReadIsReadAgainWhenBack) {
 // again at the next poll, while idle as during a restart.
 TEST_F(VanishingDrumTest, APortThatDoesNotOpenAtOnceIsOpenedLater) {
   Connect({});
-  driver_->Vanish(drum_->DeviceHandle(), std::chrono::milliseconds(1000), Sim::kSimulatorName);
+  driver_->Vanish(drum_->DeviceHandle(), std::chrono::milliseconds(20000), Sim::kSimulatorName);
   ASSERT_TRUE(PumpUntil([&] { return Has("ShowMessage Device disconnected."); }));
   busy_->refusals = 2;
   const size_t before = progress_.calls.size();
@@ -284,7 +281,7 @@ TEST_F(VanishingDrumTest, APortThatDoesNotOpenAtOnceIsOpenedLater) {
 
   Renew();
   CSimSettings settings;
-  settings.faults.vanishMs = 200;
+  settings.faults.vanishMs = 4000;
   Connect(settings);
   busy_->refusals = 1;
   Update();
