@@ -1,7 +1,8 @@
 // The image-transfer driver on the real port, over the in-process MIDI
 // backend, against the simulated drum in update mode: what reaches the drum
 // and in which order, what the flash holds afterwards, what the window is
-// told, and how every failure ends.
+// told, and how every failure ends; with the real time constants, on a clock
+// the test drives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/virtual_clock.h"
 #include "image/bin_resource.h"
 #include "midi/driver/virtual_driver.h"
 #include "midi/midi_stream.h"
@@ -19,7 +21,6 @@
 #include "tests/support/event_recorder.h"
 #include "tests/support/frames.h"
 #include "tests/support/progress_recorder.h"
-#include "tests/support/scaled_timings.h"
 #include "update/it_protocol.h"
 
 namespace {
@@ -142,6 +143,13 @@ class CRig {
     return requests;
   }
 
+  // First: everything after it runs on it, and goes before it.
+  Drovik::Clock::CVirtualClock clock;
+
+ private:
+  const Drovik::Clock::CUseClock useClock_{clock};
+
+ public:
   CProgressRecorder progress{CProgressRecorder::kProgressAndMessages};
   COwnerLog owner;
 
@@ -560,7 +568,6 @@ void PrintTo(const TimeoutCase& c, std::ostream* os) {
 class Timeout : public testing::TestWithParam<TimeoutCase> {};
 
 TEST_P(Timeout, FailsWithTheTimeoutTextAndSendsNothingMore) {
-  const CScaledTimings timings(40);
   CSimSettings settings = Settings(0x100);
   settings.faults.noReply = {GetParam().lost};
   CRig rig(settings, false, MakeImage(kSmallImage));
@@ -724,7 +731,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UnexpectedCase>& info) { return info.param.name; });
 
 TEST(Failure, AnAcknowledgementAfterATimeoutFindsState2) {
-  const CScaledTimings timings(40);
   CSimSettings settings = Settings(0x100);
   settings.faults.noReply = {Lost(Haln::Protocol::IT::kReqXfrData)};
   CRig rig(settings, false, MakeImage(kSmallImage));
@@ -744,7 +750,6 @@ TEST(Failure, AnAcknowledgementAfterATimeoutFindsState2) {
 // sent, no time-out fires, and the owner hears nothing more.
 TEST(Failure, StoppedByItsOwnerTheDriverIsInert) {
   using namespace Haln::Protocol::IT;
-  const CScaledTimings timings(40);
   CSimSettings settings = Settings(0x100);
   settings.faults.noReply = {Lost(kReqXfrData, 2)};
   CRig rig(settings, true, MakeImage(kSmallImage));
@@ -760,8 +765,8 @@ TEST(Failure, StoppedByItsOwnerTheDriverIsInert) {
   ReceiveExact(rig.Port(), ItFrame(kRpyInfo, kInfo4096));
   ReceiveExact(rig.Port(), MakeFrame(Haln::Port::kUIProtocol, Haln::Port::kUIVersion, 5,
                                      Bytes("00 00 00 01 00")));
-  // Longer than the transfer's time-out (500 ms here).
-  PumpFor(std::chrono::milliseconds(800));
+  // Longer than the transfer's time-out.
+  PumpFor(std::chrono::milliseconds(2 * Drovik::Timings().transferTimeoutMs));
   EXPECT_EQ(rig.progress.Messages(), messages);
   EXPECT_EQ(messages.back(), "Unexpected CAckXfrBegin message. State seems broken (14).");
   EXPECT_EQ(rig.Requests().size(), requests);
@@ -842,7 +847,6 @@ class SilentDisplay : public testing::TestWithParam<SilentCase> {};
 // it had answered.
 TEST_P(SilentDisplay, TheTransferGoesOnWithoutTheDisplay) {
   const SilentCase& c = GetParam();
-  const CScaledTimings timings(40);
   CSimSettings settings = Settings(0x100);
   settings.faults.*c.silent = true;
   CRig rig(settings, true, MakeImage(kSmallImage));
