@@ -1,5 +1,6 @@
 // Finding the drum among every port of the in-process backend: loopbacks,
-// silent devices and a keyboard hear version queries and nothing else.
+// silent devices and a keyboard hear version queries and nothing else. The
+// probe's rounds and windows run on a clock the test drives.
 #include "connection/drum_probe.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "clock/virtual_clock.h"
 #include "midi/driver/virtual_driver.h"
 #include "midi/midi_stream.h"
 #include "sim/sim_instrument.h"
@@ -82,11 +84,11 @@ class DrumProbeTest : public testing::Test {
   // linger: how long the probe is kept after done, to see that done comes once.
   Outcome Probe(std::chrono::milliseconds linger = std::chrono::milliseconds(0)) {
     Outcome outcome;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Drovik::Clock::Now();
     CDrumProbe probe;
     probe.Start([&](const std::vector<DrumPorts>& found) {
-      outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::steady_clock::now() - start);
+      outcome.took =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Drovik::Clock::Now() - start);
       outcome.done = true;
       ++outcome.calls;
       outcome.found = found;
@@ -116,6 +118,9 @@ class DrumProbeTest : public testing::Test {
     EXPECT_GE(queries, 1u);
   }
 
+  // First: everything after it runs on it, and goes before it.
+  Drovik::Clock::CVirtualClock clock_;
+  const Drovik::Clock::CUseClock useClock_{clock_};
   std::shared_ptr<CVirtualDriver> driver_ = std::make_shared<CVirtualDriver>();
   std::vector<CVirtualDevice*> devices_;
   std::vector<std::unique_ptr<CLoopback>> loopbacks_;

@@ -1,43 +1,46 @@
-// The one-shot time-out, driven by a real event loop.
+// The one-shot time-out, driven by a real event loop on a clock the test
+// drives: its deadlines are exact.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "clock/virtual_clock.h"
 #include "protocol/timeout_handler.h"
 #include "tests/support/event_recorder.h"
 
 namespace Efra::Port {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Drovik::Test::PumpFor;
 using Drovik::Test::PumpUntil;
-
-// Time-outs are set in whole milliseconds, and a timer may round its deadline
-// to one: no expiry is measured finer than that.
-constexpr auto kGranularity = std::chrono::milliseconds(1);
 
 class CCountingTimeout : public CTimeoutHandler {
  public:
   void OnTimeout() override {
     ++count;
-    last = Clock::now();
+    last = Drovik::Clock::Now();
   }
   int count = 0;
-  Clock::time_point last;
+  Drovik::Clock::Time last;
 };
 
-TEST(TimeoutHandler, ExpiresOnceAfterItsPeriod) {
+class TimeoutHandler : public testing::Test {
+ protected:
+  Drovik::Clock::CVirtualClock clock_;
+  const Drovik::Clock::CUseClock useClock_{clock_};
+};
+
+TEST_F(TimeoutHandler, ExpiresOnceAfterItsPeriod) {
   CCountingTimeout timeout;
-  const auto start = Clock::now();
+  const auto start = Drovik::Clock::Now();
   EXPECT_TRUE(timeout.StartTimeout(30));
   ASSERT_TRUE(PumpUntil([&] { return timeout.count > 0; }));
-  EXPECT_GE(timeout.last - start, std::chrono::milliseconds(30) - kGranularity);
+  EXPECT_EQ(timeout.last - start, std::chrono::milliseconds(30));
   PumpFor(std::chrono::milliseconds(100));
   EXPECT_EQ(timeout.count, 1);
 }
 
-TEST(TimeoutHandler, StoppedInTimeItNeverExpires) {
+TEST_F(TimeoutHandler, StoppedInTimeItNeverExpires) {
   CCountingTimeout timeout;
   timeout.StartTimeout(50);
   timeout.StopTimeout();
@@ -46,13 +49,14 @@ TEST(TimeoutHandler, StoppedInTimeItNeverExpires) {
   EXPECT_EQ(timeout.count, 0);
 }
 
-TEST(TimeoutHandler, ARestartReplacesThePeriod) {
+TEST_F(TimeoutHandler, ARestartReplacesThePeriod) {
   CCountingTimeout timeout;
   timeout.StartTimeout(20);
-  const auto restart = Clock::now();
+  PumpFor(std::chrono::milliseconds(10));
+  const auto restart = Drovik::Clock::Now();
   timeout.StartTimeout(120);
   ASSERT_TRUE(PumpUntil([&] { return timeout.count > 0; }));
-  EXPECT_GE(timeout.last - restart, std::chrono::milliseconds(120) - kGranularity);
+  EXPECT_EQ(timeout.last - restart, std::chrono::milliseconds(120));
   PumpFor(std::chrono::milliseconds(150));
   EXPECT_EQ(timeout.count, 1);
 }
