@@ -2,22 +2,58 @@
 # Sets up a Debian 12 machine, builds, and runs every test twice: in a plain
 # build (g++), and in a clang build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, which also builds the fuzzers and runs each for a
-# bounded time.
+# bounded time, two at a time after the tests. Ends with each stage's time.
 # DROVIK_SKIP_INSTALL=1 skips the package step on a machine already set up.
+# DROVIK_STAGE_LOG=FILE adds the stages' times to FILE instead, as "NAME
+# SECONDS" lines (.ci/run prints them with its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "${DROVIK_SKIP_INSTALL:-0}" = 1 ] || scripts/install-deps.sh
+own_log=0
+if [ -z "${DROVIK_STAGE_LOG:-}" ]; then
+  DROVIK_STAGE_LOG=$(mktemp)
+  own_log=1
+fi
+# Runs one stage and notes its time, failed or not; returns its status.
+stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  echo "$name $((SECONDS - start))" >> "$DROVIK_STAGE_LOG"
+  return $status
+}
+asan_build=""
+finish() {
+  local status=$?
+  [ -z "$asan_build" ] || kill -- "-$asan_build" 2> /dev/null || true
+  if [ "$own_log" = 1 ]; then
+    awk '{ printf "%-12s %5d s\n", $1, $2 }' "$DROVIK_STAGE_LOG"
+    printf "%-12s %5d s\n" total "$SECONDS"
+    rm -f "$DROVIK_STAGE_LOG"
+  fi
+  exit $status
+}
+trap finish EXIT
 
-scripts/build.sh build
-(cd build && ctest --output-on-failure -j2)
+[ "${DROVIK_SKIP_INSTALL:-0}" = 1 ] || stage install scripts/install-deps.sh
 
-CC=clang CXX=clang++ scripts/build.sh build-asan -DDROVIK_SANITIZE=ON -DDROVIK_FUZZ=ON \
-  -DDROVIK_BENCHMARKS=OFF
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Whole updates over JACK on the real time constants take a minute or two
-# each and prove timing, not memory: the plain build runs them; the sanitizers
-# see the same code in the shorter runs over JACK and in process.
-realtime='UpdatesTheDrumWithTheRealTimings|ADrumThatNeverComesBackIsAskedEverySecondThenGivenUp'
-realtime+='|ABusyCableStillGivesAVerifiedUpdate|DrumFault.EndsWithItsTextAndAFailure/AWrongVersionAfterTheUpdate'
-(cd build-asan && ctest --output-on-failure -j2 -E "$realtime")
+stage build scripts/build.sh build
+# The sanitizer build is built at the lowest priority while the plain build's
+# tests run: they spend most of their time waiting on timers, pipes and JACK,
+# and get the CPU whenever they ask for it. Its own process group, so that a
+# failed test stops it whole; its output is shown if it fails.
+asan_log=$(mktemp)
+export -f stage
+export DROVIK_STAGE_LOG
+setsid nice -n 19 bash -c 'stage build-asan env CC=clang CXX=clang++ scripts/build.sh build-asan \
+  -DDROVIK_SANITIZE=ON -DDROVIK_FUZZ=ON -DDROVIK_BENCHMARKS=OFF' > "$asan_log" 2>&1 &
+asan_build=$!
+stage test ctest --test-dir build --output-on-failure -j3
+status=0
+wait "$asan_build" || status=$?
+asan_build=""
+[ "$status" = 0 ] || { cat "$asan_log"; exit $status; }
+rm -f "$asan_log"
+
+source scripts/asan-env.sh
+stage test-asan ctest --test-dir build-asan --output-on-failure -j3 "${asan_tests[@]}"
+stage fuzz-asan ctest --test-dir build-asan --output-on-failure -j2 "${asan_fuzzers[@]}"
