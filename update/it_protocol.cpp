@@ -409,6 +409,11 @@ void CITProtocol::SetState(int32_t state) {
 // stopped, no time-out. Deleting them here could pull an object from under a
 // call still running, when the owner stops the driver from inside it.
 void CITProtocol::StopTransfer() {
+#ifdef DROVIK_PLANTED_FAULT
+  // Built only into the hostile-drum fuzzer's second program, to show that
+  // its checks catch a driver that hears on and writes on once stopped.
+  reported_ = true;
+#else
   stopped_ = true;
   reported_ = true;
   StopTimeout();
@@ -417,6 +422,7 @@ void CITProtocol::StopTransfer() {
     port_->Unregister(displayClient_.get());
     displayClient_->StopTimeout();
   }
+#endif
 }
 
 // The owner hears of the end once: the first word, success or failure, stands.

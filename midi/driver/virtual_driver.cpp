@@ -69,6 +69,17 @@ void CVirtualDevice::SetLinkModel(LinkModel model) {
   fromHostLine_ = std::make_unique<CLinkLine>(model, epoch, "link from host");
 }
 
+void CVirtualDevice::SetInterceptor(IMessageInterceptor* interceptor) {
+  interceptor_ = interceptor;
+}
+
+// Without an interceptor a message costs no copy on its way.
+bool CVirtualDevice::Intercepted(bool toHost, const uint8_t* data, size_t size) {
+  IMessageInterceptor* interceptor = interceptor_;
+  return interceptor != nullptr &&
+         !interceptor->Passes(toHost, std::vector<uint8_t>(data, data + size));
+}
+
 LinkTraffic CVirtualDevice::Traffic() {
   std::lock_guard<std::mutex> lock(linkMutex_);
   LinkTraffic traffic = traffic_;
@@ -78,6 +89,7 @@ LinkTraffic CVirtualDevice::Traffic() {
 }
 
 void CVirtualDevice::SendToHost(std::vector<uint8_t> message) {
+  if (Intercepted(true, message.data(), message.size())) return;
   const auto delay = toHost_.Delay();
   auto pieces = toHost_.Apply(std::move(message));
   const uint64_t plugging = Plugging();
@@ -154,6 +166,7 @@ void CVirtualDevice::ConnectInput(CInputPort* port, uint64_t plugging) {
 // A delay here holds the host's output, as a slow link would; a timed link
 // does not: it takes the message, as a driver's buffer would.
 void CVirtualDevice::FromHost(const uint8_t* data, size_t size, uint64_t plugging) {
+  if (Intercepted(false, data, size)) return;
   const auto delay = fromHost_.Delay();
   if (delay.count() > 0) Drovik::Clock::Pause(delay);
   auto pieces = fromHost_.Apply(std::vector<uint8_t>(data, data + size));

@@ -2,6 +2,7 @@
 // the same name, whose far end is a C++ endpoint instead of an instrument.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "midi/driver/link_faults.h"
 #include "midi/driver/link_line.h"
 #include "midi/driver/link_model.h"
+#include "midi/driver/message_interceptor.h"
 #include "midi/driver/midi_driver.h"
 
 namespace Efra::MIDI::Driver {
@@ -57,6 +59,10 @@ class CVirtualDevice {
   // wire when the model changes are lost. Never from inside a delivery.
   void SetLinkModel(LinkModel model);
   LinkTraffic Traffic();
+  // Sees every message handed to the link from then on, both ways, even one
+  // that a port of an earlier plugging will not carry; null for none. It
+  // must stay alive until it is replaced or the device is gone.
+  void SetInterceptor(IMessageInterceptor* interceptor);
 
   // From the far end to the host's input, if open; any thread. Lost while
   // the device is unplugged.
@@ -78,6 +84,7 @@ class CVirtualDevice {
 
  private:
   bool Carries(uint64_t plugging);
+  bool Intercepted(bool toHost, const uint8_t* data, size_t size);
   uint64_t Plugging();
   void ToEndpoint(const std::vector<std::vector<uint8_t>>& pieces, uint64_t plugging);
   void ToHost(std::vector<uint8_t> piece, std::chrono::milliseconds delay, uint64_t plugging);
@@ -87,6 +94,7 @@ class CVirtualDevice {
   std::string name_;
   bool plugged_ = true;
   uint64_t plugging_ = 0;
+  std::atomic<IMessageInterceptor*> interceptor_{nullptr};
   std::mutex endpointMutex_;  // held while the endpoint is called
   IVirtualEndpoint* endpoint_ = nullptr;
   CInputPort* hostInput_ = nullptr;
