@@ -155,7 +155,7 @@ class CConversation final : public Driver::IMessageInterceptor, public IUpdateOb
   // A frame of the link's own making or timing; made: not as the drum sent it.
   void Send(bool toHost, Frame frame, std::chrono::milliseconds delay, bool made);
   void Vanish(uint8_t how);
-  void Restart(uint32_t mode);
+  void Restart(bool afterDrumMessage, uint32_t mode);
   void HostSent(const Frame& frame);
   void Verified();
   void Break(const std::string& what);
@@ -184,6 +184,7 @@ class CConversation final : public Driver::IMessageInterceptor, public IUpdateOb
   std::unique_ptr<CUpdateEngine> engine_;
   std::unique_ptr<CDrumConnection> connection_;
 
+  const bool tracing_ = std::getenv("DROVIK_HOSTILE_TRACE") != nullptr;
   bool watching_ = false;  // the link is the conversation's, and its checks run
   bool handing_ = false;   // a frame of the link's own goes to the host now
   bool ended_ = false;
@@ -217,7 +218,7 @@ HostileOutcome CConversation::Run() {
     }
   });
   // For a look at one input, the states and notes as a trace keeps them.
-  if (std::getenv("DROVIK_HOSTILE_TRACE") != nullptr) {
+  if (tracing_) {
     port_.SetStateTrace([this](const char* machine, int, const char* name) {
       std::fprintf(stderr, "%8ld ms  %s %s\n", Elapsed(), machine, name);
     });
@@ -291,6 +292,10 @@ bool CConversation::Passes(bool toHost, const Frame& message) {
     return true;
   }
   if (record_ != nullptr) record_->Add(toHost, message);
+  if (tracing_) {
+    std::fprintf(stderr, "%8ld ms  %s %s, input at %zu\n", Elapsed(),
+                 toHost ? "drum:" : "host:", Describe(message).c_str(), at_);
+  }
   if (toHost) {
     if (Is(message, Wire::kCtrlProtocol, Ctrl::kRpyVersion)) drumVersions_.insert(message);
   } else {
@@ -338,13 +343,10 @@ bool CConversation::Decide(bool toHost, const Frame& message) {
       if (!frames.empty()) Send(true, frames[pick % frames.size()], delay, true);
       return true;
     }
-    case kVanish: {
-      const uint8_t how = Take();
-      Later(0ms, [this, how] { Vanish(how); });
-      return true;
-    }
-    case kRestartNormal: Later(0ms, [this] { Restart(Ctrl::kModeNormal); }); return true;
-    case kRestartUpdate: Later(0ms, [this] { Restart(Ctrl::kModeUpdate); }); return true;
+    // At once, so that the message itself is lost with the ports.
+    case kVanish: Vanish(Take()); return true;
+    case kRestartNormal: Restart(toHost, Ctrl::kModeNormal); return true;
+    case kRestartUpdate: Restart(toHost, Ctrl::kModeUpdate); return true;
     default: return true;
   }
 }
@@ -371,11 +373,14 @@ void CConversation::Vanish(uint8_t how) {
 }
 
 // As though another program on the drum's port asked it to restart: the
-// host's own request, from a whole update, for that mode.
-void CConversation::Restart(uint32_t mode) {
+// host's own request, from a whole update, for that mode. Before a message
+// to the drum, which then finds it restarting; after one from it, whose
+// sender holds the drum.
+void CConversation::Restart(bool afterDrumMessage, uint32_t mode) {
   for (const Frame& frame : Pool(false)) {
     if (Is(frame, Wire::kCtrlProtocol, Ctrl::kReqReboot) && frame.size() > Wire::kMinFrameSize &&
         frame[Wire::kHeaderSize] == mode) {
+      if (afterDrumMessage) return Later(0ms, [this, frame] { drum_->OnHostMessage(frame); });
       return drum_->OnHostMessage(frame);
     }
   }

@@ -47,8 +47,8 @@ enum HostileAction : uint8_t {
   kReplace,        // + index among the frames of a whole update, same way
   kChangeField,    // + position in the payload, + new value; checksum kept right
   kStray,          // + index among the drum's frames of a whole update, + delay index
-  kVanish,         // + how long gone (high bit: back renumbered)
-  kRestartNormal,  // the drum is told to restart into its OS
+  kVanish,         // + how long gone (high bit: back renumbered); the message is lost
+  kRestartNormal,  // the drum is told to restart into its OS, before a message to it
   kRestartUpdate,  // ...into update mode
   kActionCount,
 };
