@@ -44,8 +44,9 @@ namespace Ctrl = Haln::Protocol::Ctrl;
 // restarts to the end of their windows: well under half an hour.
 constexpr auto kConnectLimit = 10min;
 constexpr auto kRunLimit = 30min;
-// Long enough for every delayed message to arrive after the end.
-constexpr auto kWatchAfterEnd = 2min;
+// Long enough for every delayed message to arrive after the end (the
+// longest delay is 61 s).
+constexpr auto kWatchAfterEnd = 65s;
 constexpr uint64_t kMaxTurns = 2'000'000;
 constexpr uint64_t kMaxMessages = 100'000;
 
