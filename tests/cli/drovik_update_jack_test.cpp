@@ -20,32 +20,16 @@
 namespace Drovik::Test {
 namespace {
 
-// Over a whole image a loaded machine's JACK server may miss a cycle, and the
-// frame in flight then is lost: the update can only fail on its time-out. Such
-// a run must fail, and it is tried again, a bounded number of times, only
-// when the server itself logged a missed cycle during it; any other failure
-// fails the test at once.
+// A run lost to a late JACK cycle is tried again (see UpdateAcrossLateCycles).
 TEST_F(DrovikUpdateOnJack, UpdatesTheDrumWithTheRealTimings) {
-  std::unique_ptr<CUpdaterProcess> update;
+  const auto started = std::chrono::steady_clock::now();
+  int status = -1;
   std::string failures;
-  auto started = std::chrono::steady_clock::now();
-  for (int attempt = 1;; ++attempt) {
-    ASSERT_NO_FATAL_FAILURE(StartDrum({}));
-    const size_t logged = server_.Log().size();
-    started = std::chrono::steady_clock::now();
-    update = StartUpdate();
-    const int status = update->Wait(240);
-    if (status == 0) break;
-    const bool missedCycle = server_.Log().find("XRun", logged) != std::string::npos;
-    ASSERT_TRUE(missedCycle && attempt < 3 && update->Errors() == kTimeoutText + std::string("\n"))
-        << failures << "status " << status << "\n"
-        << update->Errors() << drum_->Output() << TraceTail() << "JACK server:\n"
-        << server_.Log();
-    EXPECT_EQ(update->Output().find("Update completed successfully."), std::string::npos);
-    failures += "attempt " + std::to_string(attempt) + ":\n" + TraceTail();
-    RecordProperty("failed_attempts", attempt);
-    drum_->Stop();
-  }
+  auto update = UpdateAcrossLateCycles({}, {}, 240, status, failures);
+  ASSERT_NE(update, nullptr);
+  ASSERT_EQ(status, 0) << failures << update->Errors() << drum_->Output() << TraceTail()
+                       << "JACK server:\n"
+                       << server_.Log();
   if (!failures.empty())
     std::printf("Lost on a late JACK cycle before a verified run:\n%s", failures.c_str());
   const auto seconds =

@@ -1,7 +1,8 @@
 // drovik-update's run before it writes: a drum that already runs the image
 // is left alone unless forced, and on a terminal the answer to the question
 // decides. The whole run, in process, over the in-process MIDI backend
-// against the simulated drum, with every time constant divided by 20.
+// against the simulated drum, with the real time constants on a clock the
+// test drives.
 #include "cli/headless_update.h"
 
 #include <fcntl.h>
@@ -21,18 +22,19 @@
 #include "cli/console_progress.h"
 #include "cli/json_progress.h"
 #include "cli/update_options.h"
+#include "clock/virtual_clock.h"
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/cli/answer_pipe.h"
+#include "tests/support/clock_on_idle.h"
 #include "tests/support/event_recorder.h"
-#include "tests/support/scaled_timings.h"
 #include "tests/support/test_app.h"
 
 namespace Drovik::Cli {
 namespace {
 
 using Test::CAnswerPipe;
-using Test::CScaledTimings;
+using Test::CClockOnIdle;
 using Test::TestLoop;
 
 const char kPrompt[] = "Update? [y/N] ";
@@ -150,7 +152,8 @@ TEST(HeadlessUpdate, LeavesADrumThatRunsTheImageAloneAndAsksBeforeWriting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     wxEventLoopBase& loop = TestLoop();
-    const CScaledTimings timings(20);
+    Clock::CVirtualClock clock;
+    const Clock::CUseClock useClock(clock);
     Sim::CSimSettings settings;
     settings.osVersion = c.osVersion;
     settings.osBuild = c.osBuild;
@@ -186,6 +189,7 @@ TEST(HeadlessUpdate, LeavesADrumThatRunsTheImageAloneAndAsksBeforeWriting) {
         loop.ScheduleExit();
       });
       limit.StartOnce(60000);
+      const CClockOnIdle driver(clock);
       outcome.status = update.Run(loop, {Sim::kSimulatorName, Sim::kSimulatorName});
       limit.Stop();
       ASSERT_FALSE(overran) << out.str();

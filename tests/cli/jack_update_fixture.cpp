@@ -46,6 +46,27 @@ void DrovikUpdateOnJack::AwaitDrumPorts() {
   ASSERT_TRUE(listed) << drum_->Output();
 }
 
+std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::UpdateAcrossLateCycles(
+    const std::vector<std::string>& drumArgs, const std::vector<std::string>& environment,
+    int seconds, int& status, std::string& failures) {
+  std::unique_ptr<CUpdaterProcess> update;
+  for (int attempt = 1;; ++attempt) {
+    if (attempt > 1) drum_->Stop();
+    StartDrum(drumArgs);
+    if (testing::Test::HasFatalFailure()) return update;
+    const size_t logged = server_.Log().size();
+    update = StartUpdate(environment);
+    status = update->Wait(seconds);
+    if (status == 0 || attempt == 3) return update;
+    const bool lateCycle = server_.Log().find("XRun", logged) != std::string::npos;
+    const bool timedOut = update->Errors().find(kTimeoutText) != std::string::npos;
+    if (!lateCycle || !timedOut) return update;
+    EXPECT_EQ(update->Output().find("Update completed successfully."), std::string::npos);
+    failures += "attempt " + std::to_string(attempt) + ":\n" + TraceTail();
+    testing::Test::RecordProperty("failed_attempts", attempt);
+  }
+}
+
 std::unique_ptr<CUpdaterProcess> DrovikUpdateOnJack::StartUpdate(
     std::vector<std::string> environment, const std::string& program) {
   return StartUpdateWith({}, std::move(environment), program);

@@ -35,6 +35,16 @@ class DrovikUpdateOnJack : public testing::Test {
   std::unique_ptr<CUpdaterProcess> StartUpdateWith(std::vector<std::string> args,
                                                    std::vector<std::string> environment,
                                                    const std::string& program);
+  // Starts the drum with drumArgs and runs drovik-update with environment
+  // until it verifies, at most three times. Over a whole image a loaded
+  // machine's JACK server may miss a cycle, and the frame in flight then is
+  // lost: the update can only fail on its time-out. Such a run must fail, and
+  // it is tried again only when the server itself logged a missed cycle
+  // during it; any other failure is the result at once. status receives the
+  // last run's exit status, failures what the runs tried again lost.
+  std::unique_ptr<CUpdaterProcess> UpdateAcrossLateCycles(
+      const std::vector<std::string>& drumArgs, const std::vector<std::string>& environment,
+      int seconds, int& status, std::string& failures);
   // Waits until the drum's ports are listed, as at its start or when they
   // are back after they vanished, and keeps their full names.
   void AwaitDrumPorts();

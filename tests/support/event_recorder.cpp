@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "clock/virtual_clock.h"
+#include "tests/support/clock_on_idle.h"
 
 namespace Drovik::Test {
 
@@ -101,37 +102,29 @@ bool PumpDriven(Clock::CVirtualClock& clock, const std::function<bool()>& done,
   const auto realEnd = std::chrono::steady_clock::now() + std::max(limit, kLeastRealWait);
   wxEventLoopBase& loop = TestLoop();
   bool over = false;
-  const auto idle = [&](wxIdleEvent& event) {
-    event.Skip();
-    if (over) return;
-    if (done()) {
-      over = true;
-    } else if (loop.Pending() || wxTheApp->HasPendingEvents()) {
-      event.RequestMore();
-      return;
-    } else if (clock.RunNext(horizon)) {
-      event.RequestMore();
-      return;
-    } else {
-      clock.MoveTo(horizon);
-      over = true;
-    }
+  const auto end = [&] {
+    over = true;
     loop.ScheduleExit();
   };
-  wxTheApp->Bind(wxEVT_IDLE, idle);
+  // Bound before the clock's handler, so that it sees a condition met first.
+  const auto check = [&](wxIdleEvent& event) {
+    event.Skip();
+    if (!over && done()) end();
+  };
+  wxTheApp->Bind(wxEVT_IDLE, check);
   {
-    const CPeriodicCheck check([&] {
+    const CClockOnIdle driver(clock, horizon, end);
+    const CPeriodicCheck wake([&] {
       if (over) return;
       if (std::chrono::steady_clock::now() > realEnd) {
-        over = true;
-        loop.ScheduleExit();
+        end();
       } else {
         wxWakeUpIdle();
       }
     });
     loop.Run();
   }
-  wxTheApp->Unbind(wxEVT_IDLE, idle);
+  wxTheApp->Unbind(wxEVT_IDLE, check);
   return done();
 }
 

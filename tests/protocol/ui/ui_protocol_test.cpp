@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/virtual_clock.h"
 #include "midi/driver/virtual_driver.h"
 #include "port/port_midi.h"
 #include "protocol/timing.h"
@@ -16,7 +17,6 @@
 #include "tests/support/bytes.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/frames.h"
-#include "tests/support/scaled_timings.h"
 #include "tests/support/virtual_peer.h"
 
 namespace Efra::Protocol::UI {
@@ -324,10 +324,11 @@ TEST(UIProtocolText, ALongTextIsCutTo33Characters) {
             "33 34 35 36 37 38 39 30 31 32 33 34 35 36 37 38 39 30 31 32 17 F7");
 }
 
-// Every constant shrinks a hundredfold, so the 20 s time-out takes 200 ms.
+// The real 20 s time-out, on a clock the test drives.
 class UIProtocolTimeoutTest : public testing::Test {
  protected:
-  const Drovik::Test::CScaledTimings timings_{100};
+  Drovik::Clock::CVirtualClock clock_;
+  const Drovik::Clock::CUseClock useClock_{clock_};
 };
 
 TEST_F(UIProtocolTimeoutTest, ARequestLeftUnansweredFailsTheClientAndTellsTheOwner) {
