@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "clock/virtual_clock.h"
 #include "midi/driver/link_model.h"
 #include "tests/support/virtual_drum.h"
 
@@ -113,7 +114,7 @@ class TimedLinkTest : public Drovik::Test::VirtualDrumTest {
     VirtualDrumTest::SetUp();
     drum_->SetEndpoint(&far_);
     recorder_.onSysEx = [this](const Drovik::Test::RecordedSysEx&) {
-      arrivals_.push_back(Clock::now());
+      arrivals_.push_back(Drovik::Clock::Now());
     };
   }
   // The endpoint goes before the device: no delivery may reach it after.
@@ -233,6 +234,38 @@ TEST_F(TimedLinkTest, TheLinkTellsHowLateItsThreadHandedMessagesOn) {
   ASSERT_TRUE(PumpUntil(
       [&] { return drum_->Traffic().fromHost.punctuality.delivering >= milliseconds(200); }));
   EXPECT_GE(drum_->Traffic().fromHost.punctuality.late, milliseconds(100) - microseconds(3200));
+}
+
+// On a driven clock a link has no thread of its own: each message reaches the
+// host exactly when the timetable says, to the microsecond.
+TEST_F(TimedLinkTest, OnADrivenClockEachMessageArrivesExactlyOnItsTimetable) {
+  struct Case {
+    const char* name;
+    LinkModel model;
+    size_t size;
+    uint8_t count;
+  };
+  for (const Case& c : {Case{"5-pin", LinkModel::kFivePin, 20, 3},
+                        Case{"USB, a frame's worth and one more", LinkModel::kUsbFullSpeed, 3, 17},
+                        Case{"USB, long messages", LinkModel::kUsbFullSpeed, 200, 4}}) {
+    SCOPED_TRACE(c.name);
+    Drovik::Clock::CVirtualClock clock;
+    const Drovik::Clock::CUseClock use(clock);
+    arrivals_.clear();
+    recorder_.sysex.clear();
+    drum_->SetLinkModel(c.model);
+    auto stream = Open("Drum", "Drum");
+    const auto sent = Drovik::Clock::Now();
+    for (uint8_t i = 0; i < c.count; ++i) drum_->SendToHost(SysEx(c.size, i));
+    ASSERT_TRUE(PumpUntil([&] { return arrivals_.size() >= c.count; }));
+    CLinkTimetable timetable(c.model);
+    for (uint8_t i = 0; i < c.count; ++i) {
+      EXPECT_EQ(Us(arrivals_[i] - sent), Us(timetable.Book(At(0), kSysEx, c.size))) << int(i);
+      EXPECT_EQ(recorder_.sysex[i].data[1], i) << "in order";
+    }
+    stream.reset();
+    drum_->SetLinkModel(LinkModel::kInstant);
+  }
 }
 
 }  // namespace
