@@ -394,7 +394,8 @@ void CConversation::HostSent(const Frame& frame) {
   if (!ended_) return;
   if (outcome_.failed) {
     Break("the host sent " + Describe(frame) + " after the update had failed");
-  } else if (frame.size() < Wire::kMinFrameSize || frame[4] != Wire::kCtrlProtocol) {
+  } else if (!Is(frame, Wire::kCtrlProtocol, Ctrl::kQryVersionSpec) &&
+             !Is(frame, Wire::kCtrlProtocol, Ctrl::kQryVersion)) {
     Break("the host sent " + Describe(frame) + " after the update was verified");
   }
 }
