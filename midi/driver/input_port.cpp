@@ -71,10 +71,14 @@ void CInputPort::Deliver(const uint8_t* data, size_t size) {
   [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
 }
 
+// The descriptor is read before the flag goes down. The other way round, a
+// message delivered in between would raise the flag and write a wake that
+// this read then took: the flag would stay up with no wake pending, and every
+// later message would wait unannounced, the link's answers lost to the owner.
 void CInputPort::TakeWake() {
-  woken_.store(false);
   uint64_t count = 0;
   [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
+  woken_.store(false);
 }
 
 bool CInputPort::TakeNext() {

@@ -113,6 +113,29 @@ TEST_F(InputPortTest, OpeningAndClosingAreToldOnce) {
 
 // A producer on another thread while the owner takes: every message arrives
 // once, whole and in order, through many wraps of a small ring.
+// The owner takes the wake, then every message waiting, while the backend's
+// thread goes on delivering: however the two interleave, a message that
+// arrives is always followed by a wake or taken with an earlier one; none
+// waits unannounced. Short bursts empty the ring often, so the owner takes a
+// wake many thousand times while messages keep coming.
+TEST_F(InputPortTest, NoMessageWaitsWithoutAWakeWhileTheOwnerTakesThem) {
+  port_.Start();
+  constexpr size_t kMessages = 200000;
+  std::thread backend([this] {
+    for (size_t i = 0; i < kMessages; ++i) {
+      Deliver({0x90, static_cast<uint8_t>(i & 0x7F), 0x40});
+      if (i % 3 == 0) std::this_thread::yield();
+    }
+  });
+  size_t taken = 0;
+  pollfd ready{port_.WakeFd(), POLLIN, 0};
+  // Each wait bounds only a failure: a lost wake leaves a message for good.
+  while (taken < kMessages && poll(&ready, 1, 5000) == 1) taken += TakeAll();
+  backend.join();
+  EXPECT_EQ(taken, kMessages) << "a message waited with no wake to say so";
+  EXPECT_EQ(sink_.statuses.size(), taken);
+}
+
 TEST(MessageRing, OneProducerAndOneConsumerKeepEveryMessageInOrder) {
   CMessageRing ring(256);
   constexpr int kCount = 20000;

@@ -9,8 +9,12 @@
 namespace Drovik::Test {
 
 CClockOnIdle::CClockOnIdle(Clock::CVirtualClock& clock, Clock::Time horizon,
-                           std::function<void()> reached)
-    : clock_(clock), horizon_(horizon), reached_(std::move(reached)), waker_([this] { Wake(); }) {
+                           std::function<void()> reached, std::function<bool()> done)
+    : clock_(clock),
+      horizon_(horizon),
+      reached_(std::move(reached)),
+      done_(std::move(done)),
+      waker_([this] { Wake(); }) {
   wxTheApp->Bind(wxEVT_IDLE, &CClockOnIdle::OnIdle, this);
 }
 
@@ -38,6 +42,11 @@ void CClockOnIdle::Wake() {
 void CClockOnIdle::OnIdle(wxIdleEvent& event) {
   event.Skip();
   if (over_) return;
+  if (done_ && done_()) {
+    over_ = true;
+    if (reached_) reached_();
+    return;
+  }
   if (wxTheApp->HasPendingEvents()) {
     wxTheApp->ProcessPendingEvents();
     event.RequestMore();

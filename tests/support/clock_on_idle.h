@@ -16,9 +16,11 @@ namespace Drovik::Test {
 class CClockOnIdle {
  public:
   // Runs the clock's tasks up to horizon; once none is due by then, moves the
-  // clock there and calls reached.
+  // clock there and calls reached. done, when given, is asked before the
+  // clock moves each time: once it holds, the clock stays and reached is
+  // called.
   CClockOnIdle(Clock::CVirtualClock& clock, Clock::Time horizon = Clock::Time::max(),
-               std::function<void()> reached = {});
+               std::function<void()> reached = {}, std::function<bool()> done = {});
   ~CClockOnIdle();
   CClockOnIdle(const CClockOnIdle&) = delete;
   CClockOnIdle& operator=(const CClockOnIdle&) = delete;
@@ -30,6 +32,7 @@ class CClockOnIdle {
   Clock::CVirtualClock& clock_;
   const Clock::Time horizon_;
   const std::function<void()> reached_;
+  const std::function<bool()> done_;
   bool over_ = false;
   std::atomic<bool> stopping_{false};
   std::thread waker_;  // last: started once the rest is there

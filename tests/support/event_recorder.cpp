@@ -106,25 +106,13 @@ bool PumpDriven(Clock::CVirtualClock& clock, const std::function<bool()>& done,
     over = true;
     loop.ScheduleExit();
   };
-  // Bound before the clock's handler, so that it sees a condition met first.
-  const auto check = [&](wxIdleEvent& event) {
-    event.Skip();
-    if (!over && done()) end();
-  };
-  wxTheApp->Bind(wxEVT_IDLE, check);
   {
-    const CClockOnIdle driver(clock, horizon, end);
+    const CClockOnIdle driver(clock, horizon, end, done);
     const CPeriodicCheck wake([&] {
-      if (over) return;
-      if (std::chrono::steady_clock::now() > realEnd) {
-        end();
-      } else {
-        wxWakeUpIdle();
-      }
+      if (!over && std::chrono::steady_clock::now() > realEnd) end();
     });
     loop.Run();
   }
-  wxTheApp->Unbind(wxEVT_IDLE, check);
   return done();
 }
 
