@@ -1,4 +1,5 @@
-// The stream over the virtual backend: the input ring, posting, sending.
+// The stream over the virtual backend, on a clock the test drives: the input
+// ring, posting, sending.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ std::vector<uint8_t> Frame(size_t size, uint8_t seed) {
   return frame;
 }
 
-using MidiStreamTest = Drovik::Test::VirtualDrumTest;
+using MidiStreamTest = Drovik::Test::DrivenVirtualDrumTest;
 
 TEST_F(MidiStreamTest, MessagesBeyondTheRingArriveInOrderAsOneEventEach) {
   auto stream = Open("Drum", "Drum");
@@ -71,7 +72,7 @@ TEST_F(MidiStreamTest, AStreamWithoutInputNeverPosts) {
   drum_->SendToHost(Frame(12, 1));
   const auto frame = Frame(20, 2);
   EXPECT_GT(stream->SendSysEx(CSysEx(frame.data(), 20), nullptr, SentReport::kPost), 0);
-  ASSERT_TRUE(endpoint_.WaitFor(1));
+  ASSERT_TRUE(PumpUntil([&] { return endpoint_.Received().size() >= 1; }));
   ASSERT_TRUE(PumpUntil([&] { return !recorder_.done.empty(); }));
   PumpFor(std::chrono::milliseconds(50));
   EXPECT_TRUE(recorder_.sysex.empty());
@@ -167,7 +168,8 @@ TEST_F(MidiStreamTest, SendsLeaveInTheirOrderWithAndWithoutAQueuedSend) {
           << c.name;
       if (c.reports[i] == SentReport::kPost) ++posts;
     }
-    ASSERT_TRUE(endpoint_.WaitFor(c.reports.size())) << c.name;
+    ASSERT_TRUE(PumpUntil([&] { return endpoint_.Received().size() >= c.reports.size(); }))
+        << c.name;
     EXPECT_EQ(endpoint_.Received(), frames) << c.name;
     ASSERT_TRUE(PumpUntil([&] { return recorder_.done.size() >= posts; })) << c.name;
     PumpFor(std::chrono::milliseconds(50));
@@ -182,7 +184,7 @@ TEST_F(MidiStreamTest, AQueuedSendKeepsItsOwnCopyOfTheBytes) {
   const auto sent = frame;
   stream->SendSysEx(CSysEx(frame.data(), 16), nullptr);
   std::fill(frame.begin() + 1, frame.end() - 1, 0x55);
-  ASSERT_TRUE(endpoint_.WaitFor(1));
+  ASSERT_TRUE(PumpUntil([&] { return endpoint_.Received().size() >= 1; }));
   EXPECT_EQ(endpoint_.Received()[0], sent);
 }
 

@@ -1,5 +1,6 @@
 // The watch on an open device's ports, over the virtual backend: devices
-// removed, added back, and vanishing for a while under another name.
+// removed, added back, and vanishing for a while under another name; on a
+// clock the test drives.
 #include "midi/port_watch.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/virtual_clock.h"
 #include "midi/driver/virtual_driver.h"
 #include "tests/support/event_recorder.h"
 
@@ -53,6 +55,9 @@ class PortWatchTest : public testing::Test {
     return reached;
   }
 
+  // First: everything after it runs on it, and goes before it.
+  Drovik::Clock::CVirtualClock clock_;
+  const Drovik::Clock::CUseClock useClock_{clock_};
   std::shared_ptr<Driver::CVirtualDriver> driver_ = std::make_shared<Driver::CVirtualDriver>();
   std::shared_ptr<Driver::CVirtualDevice> in_, out_;
   CRecordingSink sink_;

@@ -1,5 +1,5 @@
 // The virtual backend's link faults, seen through a stream, and its devices
-// unplugged for good or for a while.
+// unplugged for good or for a while, on a clock the test drives.
 #include <gtest/gtest.h>
 
 #include "midi/driver/link_faults.h"
@@ -13,7 +13,7 @@ using Drovik::Test::PumpUntil;
 
 const std::vector<uint8_t> kFrame = {0xF0, 0x55, 0x00, 0x1A, 0x07, 0x00, 0x01, 0x22, 0xF7};
 
-using VirtualLinkTest = Drovik::Test::VirtualDrumTest;
+using VirtualLinkTest = Drovik::Test::DrivenVirtualDrumTest;
 
 TEST_F(VirtualLinkTest, DroppedMessagesNeverArriveInEitherDirection) {
   Driver::LinkFaults drop;
@@ -65,10 +65,10 @@ TEST_F(VirtualLinkTest, ADelayedMessageArrivesLateButInOrder) {
   slow.delay = std::chrono::milliseconds(150);
   drum_->SetFaults(slow, Driver::LinkFaults{});
   auto stream = Open("Drum", "Drum");
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Drovik::Clock::Now();
   for (uint8_t i = 0; i < 5; ++i) drum_->SendToHost({0xF0, i, 0xF7});
   ASSERT_TRUE(PumpUntil([&] { return recorder_.sysex.size() >= 5; }));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  EXPECT_EQ(Drovik::Clock::Now() - start, std::chrono::milliseconds(150));
   for (uint8_t i = 0; i < 5; ++i) EXPECT_EQ(recorder_.sysex[i].data[1], i);
 }
 

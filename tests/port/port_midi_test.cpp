@@ -1,6 +1,8 @@
-// The port on a stream: frames out through the stream, events in from it.
+// The port on a stream: frames out through the stream, events in from it,
+// on a clock the test drives.
 #include <gtest/gtest.h>
 
+#include "clock/virtual_clock.h"
 #include "midi/driver/virtual_driver.h"
 #include "port/port_midi.h"
 #include "tests/support/bytes.h"
@@ -35,6 +37,9 @@ class PortMidiTest : public testing::Test {
     return port_.Send(&protocol, buffer);
   }
 
+  // First: everything after it runs on it, and goes before it.
+  Drovik::Clock::CVirtualClock clock_;
+  const Drovik::Clock::CUseClock useClock_{clock_};
   std::shared_ptr<MIDI::Driver::CVirtualDriver> driver_ =
       std::make_shared<MIDI::Driver::CVirtualDriver>();
   CRecordingEndpoint endpoint_;
@@ -48,7 +53,7 @@ class PortMidiTest : public testing::Test {
 TEST_F(PortMidiTest, SendQueuesTheFrameAndTheCompletionReachesTheSender) {
   const int32_t sequence = SendHeaderOnly(it_, 0);
   EXPECT_GT(sequence, 0);
-  ASSERT_TRUE(endpoint_.WaitFor(1));
+  ASSERT_TRUE(PumpUntil([&] { return endpoint_.Received().size() >= 1; }));
   EXPECT_EQ(Hex(endpoint_.Received()[0]), "F0 33 7F 1A 02 01 00 34 F7");
   ASSERT_TRUE(PumpUntil([&] { return !it_.sent.empty(); }));
   EXPECT_EQ(it_.sent, std::vector<int32_t>{sequence});
@@ -60,7 +65,7 @@ TEST_F(PortMidiTest, AProtocolThatDoesNotAskHearsNothingOfItsSends) {
   const int32_t second = SendHeaderOnly(it_, 1);
   EXPECT_GT(first, 0);
   EXPECT_EQ(second, first + 1);
-  ASSERT_TRUE(endpoint_.WaitFor(2));
+  ASSERT_TRUE(PumpUntil([&] { return endpoint_.Received().size() >= 2; }));
   EXPECT_EQ(Hex(endpoint_.Received()[1]), "F0 33 7F 1A 02 01 01 3C F7");
   PumpFor(std::chrono::milliseconds(50));
   EXPECT_TRUE(it_.sent.empty());
@@ -69,7 +74,7 @@ TEST_F(PortMidiTest, AProtocolThatDoesNotAskHearsNothingOfItsSends) {
 TEST_F(PortMidiTest, ACompletionForAnUnregisteredSenderIsDropped) {
   SendHeaderOnly(it_, 0);
   port_.Unregister(&it_);
-  ASSERT_TRUE(endpoint_.WaitFor(1));
+  ASSERT_TRUE(PumpUntil([&] { return endpoint_.Received().size() >= 1; }));
   PumpFor(std::chrono::milliseconds(50));
   EXPECT_TRUE(it_.sent.empty());
 }

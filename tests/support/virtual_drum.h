@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "clock/virtual_clock.h"
 #include "midi/driver/virtual_driver.h"
 #include "midi/midi_stream.h"
 #include "tests/support/event_recorder.h"
@@ -32,6 +33,14 @@ class VirtualDrumTest : public testing::Test {
   CRecordingEndpoint endpoint_;
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDevice> drum_;
   CEventRecorder recorder_;
+};
+
+// The same on a clock the test drives: delays take no time, and a test that
+// waits to see that nothing arrives waits on that clock.
+class DrivenVirtualDrumTest : public VirtualDrumTest {
+ protected:
+  Clock::CVirtualClock clock_;
+  const Clock::CUseClock useClock_{clock_};
 };
 
 }  // namespace Drovik::Test
