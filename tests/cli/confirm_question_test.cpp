@@ -1,6 +1,8 @@
 // The question before the drum's flash is written: what counts as a yes, the
 // answer read from a pipe as the event loop hears it, and a question that is
-// cancelled, or stopped by a signal, while it waits.
+// cancelled, or stopped by a signal, while it waits. The waits to see that
+// nothing is heard are on a clock the test drives: whatever the loop can read
+// is read before that clock moves.
 #include "cli/confirm_question.h"
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "cli/stop_signals.h"
+#include "clock/virtual_clock.h"
 #include "tests/cli/answer_pipe.h"
 #include "tests/support/event_recorder.h"
 
@@ -30,7 +33,13 @@ using namespace std::chrono_literals;
 
 const char kPrompt[] = "Update? [y/N] ";
 
-TEST(ConfirmQuestion, OnlyYOrYesIsAYes) {
+class ConfirmQuestion : public testing::Test {
+ protected:
+  Clock::CVirtualClock clock_;
+  const Clock::CUseClock useClock_{clock_};
+};
+
+TEST_F(ConfirmQuestion, OnlyYOrYesIsAYes) {
   const struct {
     const char* line;
     bool yes;
@@ -45,7 +54,7 @@ TEST(ConfirmQuestion, OnlyYOrYesIsAYes) {
 
 // Every answer is heard once; what follows the first line stays unread, and
 // a line end follows the prompt only where nobody pressed Enter.
-TEST(ConfirmQuestion, HearsTheFirstLineOfTheInputOnce) {
+TEST_F(ConfirmQuestion, HearsTheFirstLineOfTheInputOnce) {
   const struct {
     const char* what;
     std::vector<std::string> pieces;  // written one by one, the loop run between them
@@ -92,7 +101,7 @@ TEST(ConfirmQuestion, HearsTheFirstLineOfTheInputOnce) {
   }
 }
 
-TEST(ConfirmQuestion, ACancelledQuestionHearsNothingAndReadsNothing) {
+TEST_F(ConfirmQuestion, ACancelledQuestionHearsNothingAndReadsNothing) {
   for (const bool destroyed : {false, true}) {
     SCOPED_TRACE(destroyed ? "destroyed" : "cancelled");
     CAnswerPipe input;
@@ -116,7 +125,7 @@ TEST(ConfirmQuestion, ACancelledQuestionHearsNothingAndReadsNothing) {
 
 // An input the loop cannot watch (a file, /dev/null) never makes a read
 // wait: its line is read at once, and still heard from the loop.
-TEST(ConfirmQuestion, ReadsAFileAtOnce) {
+TEST_F(ConfirmQuestion, ReadsAFileAtOnce) {
   const struct {
     const char* what;
     std::string content;  // null: /dev/null
@@ -159,7 +168,7 @@ TEST(ConfirmQuestion, ReadsAFileAtOnce) {
 // before the signal, the loop mostly hands it on after the signal, in the
 // same pass: the question has ended while the loop still holds the answer's
 // event, which must harm nothing.
-TEST(ConfirmQuestion, ASignalIsHeardWhileTheQuestionWaits) {
+TEST_F(ConfirmQuestion, ASignalIsHeardWhileTheQuestionWaits) {
   CStopSignals signals;
   for (const bool answeredInTheSamePass : {false, true}) {
     SCOPED_TRACE(answeredInTheSamePass ? "answered in the same pass" : "answered after");
