@@ -15,11 +15,11 @@ CClockOnIdle::CClockOnIdle(Clock::CVirtualClock& clock, Clock::Time horizon,
       reached_(std::move(reached)),
       done_(std::move(done)),
       waker_([this] { Wake(); }) {
-  wxTheApp->Bind(wxEVT_IDLE, &CClockOnIdle::OnIdle, this);
+  wxAppConsole::GetInstance()->Bind(wxEVT_IDLE, &CClockOnIdle::OnIdle, this);
 }
 
 CClockOnIdle::~CClockOnIdle() {
-  wxTheApp->Unbind(wxEVT_IDLE, &CClockOnIdle::OnIdle, this);
+  wxAppConsole::GetInstance()->Unbind(wxEVT_IDLE, &CClockOnIdle::OnIdle, this);
   stopping_ = true;
   waker_.join();
 }
@@ -47,8 +47,8 @@ void CClockOnIdle::OnIdle(wxIdleEvent& event) {
     if (reached_) reached_();
     return;
   }
-  if (wxTheApp->HasPendingEvents()) {
-    wxTheApp->ProcessPendingEvents();
+  if (wxAppConsole::GetInstance()->HasPendingEvents()) {
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     event.RequestMore();
     return;
   }
