@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   libwxgtk3.2-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   pipewire pipewire-jack wireplumber dbus

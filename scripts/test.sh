@@ -2,7 +2,7 @@
 # Sets up a Debian 12 machine, builds, and runs every test twice: in a plain
 # build (g++), and in a clang build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, which also builds the fuzzers and runs each for a
-# bounded time, two at a time after the tests. Ends with each stage's time.
+# bounded time, two at a time beside the tests. Ends with each stage's time.
 # DROVIK_SKIP_INSTALL=1 skips the package step on a machine already set up.
 # DROVIK_STAGE_LOG=FILE adds the stages' times to FILE instead, as "NAME
 # SECONDS" lines (.ci/run prints them with its own).
@@ -21,10 +21,10 @@ stage() {
   echo "$name $((SECONDS - start))" >> "$DROVIK_STAGE_LOG"
   return $status
 }
-asan_build=""
+background=""
 finish() {
   local status=$?
-  [ -z "$asan_build" ] || kill -- "-$asan_build" 2> /dev/null || true
+  [ -z "$background" ] || kill -- "-$background" 2> /dev/null || true
   if [ "$own_log" = 1 ]; then
     awk '{ printf "%-12s %5d s\n", $1, $2 }' "$DROVIK_STAGE_LOG"
     printf "%-12s %5d s\n" total "$SECONDS"
@@ -46,14 +46,27 @@ export -f stage
 export DROVIK_STAGE_LOG
 setsid nice -n 19 bash -c 'stage build-asan env CC=clang CXX=clang++ scripts/build.sh build-asan \
   -DDROVIK_SANITIZE=ON -DDROVIK_FUZZ=ON -DDROVIK_BENCHMARKS=OFF' > "$asan_log" 2>&1 &
-asan_build=$!
+background=$!
 stage test ctest --test-dir build --output-on-failure -j3
 status=0
-wait "$asan_build" || status=$?
-asan_build=""
+wait "$background" || status=$?
+background=""
 [ "$status" = 0 ] || { cat "$asan_log"; exit $status; }
 rm -f "$asan_log"
 
 source scripts/asan-env.sh
+# The fuzzers run for a set time each and are busy all of it, where the tests
+# mostly wait: they run beside the tests, at the lowest priority, two at a
+# time.
+fuzz_log=$(mktemp)
+setsid nice -n 19 bash -c 'source scripts/asan-env.sh
+  stage fuzz-asan ctest --test-dir build-asan --output-on-failure -j2 "${asan_fuzzers[@]}"' \
+  > "$fuzz_log" 2>&1 &
+background=$!
 stage test-asan ctest --test-dir build-asan --output-on-failure -j3 "${asan_tests[@]}"
-stage fuzz-asan ctest --test-dir build-asan --output-on-failure -j2 "${asan_fuzzers[@]}"
+status=0
+wait "$background" || status=$?
+background=""
+cat "$fuzz_log"
+rm -f "$fuzz_log"
+exit $status
