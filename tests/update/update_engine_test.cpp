@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "port/msg_buffer.h"
 #include "tests/support/bytes.h"
@@ -328,15 +330,25 @@ TEST_F(UpdateTest, ADrumThatNeverComesBackIsAskedAgainWithinTheWindowThenGivenUp
   Update();
   EXPECT_EQ(progress_.Messages().back(), "ERROR: Timeout: No reply from drum. Please try again.");
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
-  // Every 50 ms (a scaled second) from the end of the pause (125 ms) until
-  // the window (1,250 ms) and a question's time-out (250 ms) have passed:
-  // about 30 questions, fewer only on a machine too slow to keep the pace,
-  // and more than the four of a wait that asked every 7.5 s.
+  // On the real constants: asked at the end of the 2.5 s pause, then every
+  // second, until the drum has had the pause, the 25 s window and a
+  // question's 5 s time-out: given up 32.5 s after the reboot request.
   const auto sent = Sent();
+  const auto at = SentAt();
   const auto reboot = std::find(sent.rbegin(), sent.rend(), "7 4");
-  const auto queries = std::count(sent.rbegin(), reboot, "7 0");
-  EXPECT_GE(queries, 5);
-  EXPECT_LE(queries, 33);
+  ASSERT_NE(reboot, sent.rend());
+  const size_t request = sent.size() - static_cast<size_t>(reboot - sent.rbegin()) - 1;
+  const auto since = [&](Clock::Time t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t - at[request]).count();
+  };
+  std::vector<long long> queries, expected;
+  for (size_t i = request + 1; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i], "7 0") << "only version questions after the reboot request";
+    queries.push_back(since(at[i]));
+  }
+  for (long long ms = 2500; ms < 32500; ms += 1000) expected.push_back(ms);
+  EXPECT_EQ(queries, expected);
+  EXPECT_EQ(since(clock_.Now()), 32500) << "given up";
 }
 
 TEST_F(UpdateTest, ConnectingReadsTheVersions) {

@@ -23,10 +23,13 @@ std::vector<UpdatePhase> CFactsRecorder::Phases() const {
 
 void UpdateTest::SetUp() {
   sent_.clear();
+  sentAt_.clear();
   driver_ = std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
   Efra::MIDI::Driver::UseDriver(driver_);
   port_.SetTrace([this](bool out, const uint8_t* data, size_t size) {
-    if (out && size >= 7) sent_.push_back(std::to_string(data[4]) + " " + std::to_string(data[6]));
+    if (!out || size < 7) return;
+    sent_.push_back(std::to_string(data[4]) + " " + std::to_string(data[6]));
+    sentAt_.push_back(clock_.Now());
   });
 }
 

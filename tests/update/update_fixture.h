@@ -55,6 +55,8 @@ class UpdateTest : public testing::Test {
   Sim::CSimInstrument& Drum() { return drum_->Instrument(); }
   // Frames the host sent, as "protocol type" pairs, e.g. "7 0" for CQryVersion.
   std::vector<std::string> Sent() const { return sent_; }
+  // When each of them was sent, on the test's clock.
+  std::vector<Clock::Time> SentAt() const { return sentAt_; }
 
   // First: everything after it runs on it, and goes before it.
   Clock::CVirtualClock clock_;
@@ -67,6 +69,7 @@ class UpdateTest : public testing::Test {
   CPort port_;
   std::unique_ptr<CUpdateEngine> engine_;
   std::vector<std::string> sent_;
+  std::vector<Clock::Time> sentAt_;
 };
 
 }  // namespace Drovik::Test
