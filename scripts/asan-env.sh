@@ -3,7 +3,7 @@
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The whole updates on the real time constants prove timing, not memory: the
-# plain build runs them (cmake/RealtimeTests.cmake labels them). The fuzzers
+# plain build runs them (cmake/TestSchedule.cmake labels them). The fuzzers
 # run in a ctest run of their own, two at a time.
 asan_tests=(-LE 'realtime|fuzz')
 asan_fuzzers=(-L fuzz)
