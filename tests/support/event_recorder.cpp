@@ -1,5 +1,6 @@
 #include "tests/support/event_recorder.h"
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -116,6 +117,16 @@ bool PumpDriven(Clock::CVirtualClock& clock, const std::function<bool()>& done,
   return done();
 }
 
+// The driven clock in force, which a test drives: the virtual clock is the
+// only one; null on the machine's time.
+Clock::CVirtualClock* DrivenByTheTest() {
+  Clock::IClock* const driven = Clock::DrivenClock();
+  if (driven == nullptr) return nullptr;
+  auto* const clock = dynamic_cast<Clock::CVirtualClock*>(driven);
+  if (clock == nullptr) ADD_FAILURE() << "a driven clock that the test pump cannot drive";
+  return clock;
+}
+
 }  // namespace
 
 // Runs the real event loop, so that timers fire as they do in the programs.
@@ -123,8 +134,8 @@ bool PumpDriven(Clock::CVirtualClock& clock, const std::function<bool()>& done,
 // for when that loop returns.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   if (done()) return true;
-  if (Clock::Current().Driven()) {
-    return PumpDriven(static_cast<Clock::CVirtualClock&>(Clock::Current()), done, limit, false);
+  if (Clock::CVirtualClock* const clock = DrivenByTheTest()) {
+    return PumpDriven(*clock, done, limit, false);
   }
   const auto end = std::chrono::steady_clock::now() + limit;
   wxEventLoopBase& loop = TestLoop();
@@ -136,9 +147,9 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 void PumpFor(std::chrono::milliseconds duration) {
-  if (Clock::Current().Driven()) {
+  if (Clock::CVirtualClock* const clock = DrivenByTheTest()) {
     PumpDriven(
-        static_cast<Clock::CVirtualClock&>(Clock::Current()), [] { return false; }, duration, true);
+        *clock, [] { return false; }, duration, true);
     return;
   }
   PumpUntil([] { return false; }, duration);
