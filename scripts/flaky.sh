@@ -12,6 +12,9 @@
 # DROVIK_FLAKY_FILTER=REGEX runs only the tests whose names match (ctest -R),
 # e.g. DROVIK_FLAKY_FILTER=MidiStreamTest for a quick try.
 # DROVIK_FLAKY_DIRS="PLAIN ASAN" names other build trees (default: build build-asan).
+# DROVIK_FLAKY_LOAD=suites makes the load a second suite instead of the hog:
+# the plain build's tests and the sanitizer build's run at the same time,
+# each the other's load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:?usage: scripts/flaky.sh N}
@@ -33,42 +36,54 @@ stop_hogs() {
 }
 trap stop_hogs EXIT
 
-# Runs ctest in DIR with ARGS; the failed tests' names go to failed[].
-failed=()
+# Runs ctest in DIR with ARGS; the failed tests' names go to the file in
+# $failures, so that a suite run in the background reports them too.
 suite() {
   local dir=$1 log=$2
   shift 2
   rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
   if ! ctest --test-dir "$dir" --output-on-failure "${filter[@]}" "$@" > "$log" 2>&1; then
     if [ -s "$dir/Testing/Temporary/LastTestsFailed.log" ]; then
-      mapfile -t -O "${#failed[@]}" failed < <(sed "s|^[0-9]*:|$dir: |" \
-        "$dir/Testing/Temporary/LastTestsFailed.log")
+      sed "s|^[0-9]*:|$dir: |" "$dir/Testing/Temporary/LastTestsFailed.log" >> "$failures"
     else
-      failed+=("$dir: ctest failed (see $log)")
+      echo "$dir: ctest failed (see $log)" >> "$failures"
     fi
   fi
 }
 
+# The sanitizer build's tests, then its fuzzers.
+asan_suite() {
+  suite "$asan" "$logs/$run-asan.log" -j3 "${asan_tests[@]}"
+  suite "$asan" "$logs/$run-fuzz.log" -j2 "${asan_fuzzers[@]}"
+}
+
 bad_runs=0
 for run in $(seq "$runs"); do
-  for _ in $(seq "$(nproc)"); do
-    yes > /dev/null &
-    hogs+=($!)
-  done
+  if [ "${DROVIK_FLAKY_LOAD:-hog}" != suites ]; then
+    for _ in $(seq "$(nproc)"); do
+      yes > /dev/null &
+      hogs+=($!)
+    done
+  fi
   start=$SECONDS
-  failed=()
-  suite "$plain" "$logs/$run-plain.log" -j3
-  if [ -d "$asan" ]; then
-    suite "$asan" "$logs/$run-asan.log" -j3 "${asan_tests[@]}"
-    suite "$asan" "$logs/$run-fuzz.log" -j2 "${asan_fuzzers[@]}"
+  failures="$logs/$run-failed"
+  : > "$failures"
+  if [ "${DROVIK_FLAKY_LOAD:-hog}" = suites ] && [ -d "$asan" ]; then
+    asan_suite &
+    asan_pid=$!
+    suite "$plain" "$logs/$run-plain.log" -j3
+    wait "$asan_pid"
+  else
+    suite "$plain" "$logs/$run-plain.log" -j3
+    [ ! -d "$asan" ] || asan_suite
   fi
   stop_hogs
-  if [ "${#failed[@]}" = 0 ]; then
+  if [ ! -s "$failures" ]; then
     echo "run $run: pass, $((SECONDS - start)) s"
   else
     bad_runs=$((bad_runs + 1))
     echo "run $run: FAIL, $((SECONDS - start)) s"
-    printf '  %s\n' "${failed[@]}"
+    sed 's/^/  /' "$failures"
   fi
 done
 echo "$bad_runs of $runs runs failed"
