@@ -9,7 +9,11 @@
 #include "app/dlg_midi_base.h"
 #include "tests/support/child_process.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 namespace Drovik::Test {
 
@@ -84,24 +88,36 @@ void PressKey(wxWindow& window, int key, int modifiers) {
   window.GetEventHandler()->ProcessEvent(press);
 }
 
+namespace {
+
 // Also called from inside a modal dialog's loop, where the test's own loop
 // cannot run again: the toolkit's yield repaints from wherever it is called.
-bool SaveScreenshot(const std::string& name) {
+bool CaptureScreen(const std::string& path) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   while (std::chrono::steady_clock::now() < end) {
     wxTheApp->Yield(true);
     wxMilliSleep(10);
   }
   wxFileName::Mkdir(DROVIK_ARTIFACT_DIR, 0755, wxPATH_MKDIR_FULL);
-  CChildProcess import("/usr/bin/import",
-                       {"-window", "root", DROVIK_ARTIFACT_DIR "/" + name + ".png"});
+  CChildProcess import("/usr/bin/import", {"-window", "root", path});
   return import.Wait(60) == 0;
 }
 
+}  // namespace
+
+bool SaveScreenshot(const std::string& name) {
+  return CaptureScreen(DROVIK_ARTIFACT_DIR "/" + name + ".png");
+}
+
+// The window test programs run side by side and share the artifact folder:
+// each reads the screen through a file of its own.
 wxImage ScreenImage() {
-  if (!SaveScreenshot("screen")) return wxImage();
+  const std::string path = DROVIK_ARTIFACT_DIR "/screen-" + std::to_string(getpid()) + ".png";
+  if (!CaptureScreen(path)) return wxImage();
   if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
-  return wxImage(DROVIK_ARTIFACT_DIR "/screen.png", wxBITMAP_TYPE_PNG);
+  wxImage screen(path, wxBITMAP_TYPE_PNG);
+  std::remove(path.c_str());
+  return screen;
 }
 
 bool SaveWindowPicture(wxWindow& window, const std::string& name, wxWindow* over) {
