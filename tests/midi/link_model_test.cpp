@@ -221,7 +221,11 @@ TEST_F(TimedLinkTest, TheLinkCountsWhatCrossedEachWayAfterItsFaults) {
 }
 
 // Cut in two, the pieces are on the wire together, the second 10 bytes
-// (3.2 ms) behind the first; the far end takes 100 ms over each.
+// (3.2 ms) behind the first; the far end takes 100 ms over each, so the
+// second is handed on late by nearly all of that. Nearly: on a loaded machine
+// the second piece may go on the wire a few milliseconds after the first,
+// which moves its due time on as much; half the hold still shows that
+// lateness is counted, where none counted would read about zero.
 TEST_F(TimedLinkTest, TheLinkTellsHowLateItsThreadHandedMessagesOn) {
   Driver::LinkFaults split;
   split.splitAt = 10;
@@ -233,7 +237,7 @@ TEST_F(TimedLinkTest, TheLinkTellsHowLateItsThreadHandedMessagesOn) {
   stream->SendSysEx(CSysEx(message.data(), static_cast<int32_t>(message.size())), nullptr);
   ASSERT_TRUE(PumpUntil(
       [&] { return drum_->Traffic().fromHost.punctuality.delivering >= milliseconds(200); }));
-  EXPECT_GE(drum_->Traffic().fromHost.punctuality.late, milliseconds(100) - microseconds(3200));
+  EXPECT_GE(drum_->Traffic().fromHost.punctuality.late, milliseconds(50));
 }
 
 // On a driven clock a link has no thread of its own: each message reaches the
