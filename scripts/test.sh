@@ -2,7 +2,9 @@
 # Sets up a Debian 12 machine, builds, and runs every test twice: in a plain
 # build (g++), and in a clang build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, which also builds the fuzzers and runs each for a
-# bounded time, two at a time beside the tests. Ends with each stage's time.
+# bounded time, two at a time beside the tests. The whole updates on the real
+# time constants run in the plain build only, beside all the rest. Ends with
+# each stage's time.
 # DROVIK_SKIP_INSTALL=1 skips the package step on a machine already set up.
 # DROVIK_STAGE_LOG=FILE adds the stages' times to FILE instead, as "NAME
 # SECONDS" lines (.ci/run prints them with its own).
@@ -22,9 +24,11 @@ stage() {
   return $status
 }
 background=""
+realtime=""
 finish() {
   local status=$?
   [ -z "$background" ] || kill -- "-$background" 2> /dev/null || true
+  [ -z "$realtime" ] || kill -- "-$realtime" 2> /dev/null || true
   if [ "$own_log" = 1 ]; then
     awk '{ printf "%-12s %5d s\n", $1, $2 }' "$DROVIK_STAGE_LOG"
     printf "%-12s %5d s\n" total "$SECONDS"
@@ -37,17 +41,24 @@ trap finish EXIT
 [ "${DROVIK_SKIP_INSTALL:-0}" = 1 ] || stage install scripts/install-deps.sh
 
 stage build scripts/build.sh build
+export -f stage
+export DROVIK_STAGE_LOG
+# The plain build's whole updates on the real time constants take minutes,
+# spent waiting on the drum, not on the CPU: they run from here to the end,
+# beside everything else, in a process group of their own.
+realtime_log=$(mktemp)
+setsid bash -c 'stage test-realtime ctest --test-dir build --output-on-failure -j2 -L realtime' \
+  > "$realtime_log" 2>&1 &
+realtime=$!
 # The sanitizer build is built at the lowest priority while the plain build's
 # tests run: they spend most of their time waiting on timers, pipes and JACK,
 # and get the CPU whenever they ask for it. Its own process group, so that a
 # failed test stops it whole; its output is shown if it fails.
 asan_log=$(mktemp)
-export -f stage
-export DROVIK_STAGE_LOG
 setsid nice -n 19 bash -c 'stage build-asan env CC=clang CXX=clang++ scripts/build.sh build-asan \
   -DDROVIK_SANITIZE=ON -DDROVIK_FUZZ=ON -DDROVIK_BENCHMARKS=OFF' > "$asan_log" 2>&1 &
 background=$!
-stage test ctest --test-dir build --output-on-failure -j3
+stage test ctest --test-dir build --output-on-failure -j3 -LE realtime
 status=0
 wait "$background" || status=$?
 background=""
@@ -69,4 +80,9 @@ wait "$background" || status=$?
 background=""
 cat "$fuzz_log"
 rm -f "$fuzz_log"
+[ "$status" = 0 ] || exit $status
+wait "$realtime" || status=$?
+realtime=""
+cat "$realtime_log"
+rm -f "$realtime_log"
 exit $status

@@ -79,10 +79,10 @@ TEST_F(DrovikUpdateOnJack, AFailedUpdateSaysWhereItsTraceIsKept) {
   const std::string folder = std::string(state) + "/vantor-drovik-os-update";
   CUpdaterProcess update(
       {"--in", in_, "--out", out_},
-      {"DROVIK_ALLOW_STAND_IN=1", "DROVIK_TIME_SCALE=20", "DROVIK_MIDI_API=jack"});
+      {"DROVIK_ALLOW_STAND_IN=1", "DROVIK_TIME_SCALE=10", "DROVIK_MIDI_API=jack"});
   ASSERT_TRUE(update.Started());
   EXPECT_EQ(update.Wait(240), 1) << update.Output();
-  const std::string said = TimeScaleNotice("20") +
+  const std::string said = TimeScaleNotice("10") +
                            "ERROR: The drum could not erase its flash (status 2).\n"
                            "drovik-update: the trace of this update, for a bug report: ";
   const std::string errors = update.Errors();

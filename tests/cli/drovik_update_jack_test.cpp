@@ -89,9 +89,9 @@ TEST_F(DrovikUpdateOnJack, ADisplayThatNeverAnswersIsLeftBehind) {
   for (const char* silent : {"info", "end"}) {
     ASSERT_NO_FATAL_FAILURE(StartDrum(
         {"--display-silent", silent, "--reboot-ms", "10", "--image", DROVIK_SUPPLIED_IMAGE}));
-    auto update = StartUpdate({"DROVIK_TIME_SCALE=20"}, DROVIK_SUPPLIED_UPDATE_PATH);
+    auto update = StartUpdate({"DROVIK_TIME_SCALE=10"}, DROVIK_SUPPLIED_UPDATE_PATH);
     ASSERT_EQ(update->Wait(240), 0) << silent << update->Errors() << TraceTail();
-    EXPECT_EQ(update->Errors(), TimeScaleNotice("20")) << silent;
+    EXPECT_EQ(update->Errors(), TimeScaleNotice("10")) << silent;
     EXPECT_NE(update->Output().find("Update completed successfully."), std::string::npos)
         << silent << update->Output();
     EXPECT_EQ(drum_->Stop(), 0);
@@ -133,7 +133,7 @@ TEST_F(DrovikUpdateOnJack, FindsTheDrumAmongOtherPortsAndUpdatesIt) {
   ASSERT_TRUE(PumpUntil([&] { return loopback.Output().find("echoing") != std::string::npos; }))
       << loopback.Output();
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--reboot-ms", "10", "--image", DROVIK_SUPPLIED_IMAGE}));
-  auto update = StartUpdateFinding({"DROVIK_TIME_SCALE=20"}, DROVIK_SUPPLIED_UPDATE_PATH);
+  auto update = StartUpdateFinding({"DROVIK_TIME_SCALE=10"}, DROVIK_SUPPLIED_UPDATE_PATH);
   ASSERT_EQ(update->Wait(240), 0) << update->Output() << update->Errors() << TraceTail();
   EXPECT_NE(update->Output().find("] Found the drum: in " + in_ + ", out " + out_ + "\n"),
             std::string::npos)

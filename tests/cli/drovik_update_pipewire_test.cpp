@@ -43,8 +43,8 @@ std::vector<std::string> Listed(const std::string& listing, const std::string& h
 class DrovikUpdateOnPipeWire : public testing::Test {
  protected:
   void SetUp() override {
-    // For the programs of a sanitizer build: not a leak of theirs.
-    setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" PIPEWIRE_LEAK_SUPPRESSIONS, 1);
+    // For the programs of a sanitizer build: leaks of the libraries, not theirs.
+    setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" DROVIK_LEAK_SUPPRESSIONS, 1);
     if (!graph_.Missing().empty()) {
       GTEST_SKIP() << "PipeWire is not installed; not on the PATH: " << graph_.Missing();
     }

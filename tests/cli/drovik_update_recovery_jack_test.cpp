@@ -74,7 +74,7 @@ class UpdateMendedOnJack : public DrovikUpdateOnJack {
 // of an OS: the next run finds it waiting there and finishes the update.
 TEST_F(UpdateMendedOnJack, AnUpdateKilledAtAThirdIsFinishedByTheNextRun) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--reboot-ms", "10", "--image", DROVIK_MID_IMAGE}));
-  auto first = StartUpdateWith({"--json"}, {"DROVIK_TIME_SCALE=20"}, DROVIK_MID_UPDATE_PATH);
+  auto first = StartUpdateWith({"--json"}, {"DROVIK_TIME_SCALE=10"}, DROVIK_MID_UPDATE_PATH);
   ASSERT_TRUE(WaitFor([&] { return SentUpTo(first->Output(), kAThirdSent); }, 120))
       << first->Output() << first->Errors() << TraceTail();
   first->Signal(SIGKILL);
@@ -82,7 +82,7 @@ TEST_F(UpdateMendedOnJack, AnUpdateKilledAtAThirdIsFinishedByTheNextRun) {
   EXPECT_EQ(first->Output().find(kSuccess), std::string::npos) << "killed after the end";
   EXPECT_EQ(first->Output().find("\"result\""), std::string::npos);
 
-  auto second = StartUpdateWith({"--json"}, {"DROVIK_TIME_SCALE=20"}, DROVIK_MID_UPDATE_PATH);
+  auto second = StartUpdateWith({"--json"}, {"DROVIK_TIME_SCALE=10"}, DROVIK_MID_UPDATE_PATH);
   ASSERT_EQ(second->Wait(240), 0) << second->Output() << second->Errors() << TraceTail();
   EXPECT_NE(second->Output().find(kSuccess), std::string::npos);
   EXPECT_EQ(second->Output().find("Rebooting to update mode..."), std::string::npos)
@@ -121,7 +121,7 @@ TEST_F(UpdateMendedOnJack, AfterAPowerCutMidTransferTheNextRunFinishesTheUpdate)
 // on and verifies.
 TEST_F(UpdateMendedOnJack, AnotherProgramAskingTheVersionMidTransferDoesNotDerailIt) {
   ASSERT_NO_FATAL_FAILURE(StartDrum({"--reboot-ms", "10", "--image", DROVIK_MID_IMAGE}));
-  auto update = StartUpdateWith({"--json"}, {"DROVIK_TIME_SCALE=20"}, DROVIK_MID_UPDATE_PATH);
+  auto update = StartUpdateWith({"--json"}, {"DROVIK_TIME_SCALE=10"}, DROVIK_MID_UPDATE_PATH);
   ASSERT_TRUE(WaitFor([&] { return SentUpTo(update->Output(), kSendingStarted); }, 120))
       << update->Output() << update->Errors() << TraceTail();
   CChildProcess asker(VERSION_ASKER_PATH, {"--in", in_, "--out", out_, "--times", "10"});
@@ -200,14 +200,14 @@ TEST_F(UpdateMendedOnJack, AnUpdateStoppedByCtrlCIsFinishedByTheNextRun) {
   }
   std::filesystem::remove_all(state);
 
-  auto stopped = StartUpdate({"DROVIK_TIME_SCALE=20"}, DROVIK_MID_UPDATE_PATH);
+  auto stopped = StartUpdate({"DROVIK_TIME_SCALE=10"}, DROVIK_MID_UPDATE_PATH);
   ASSERT_TRUE(stopped->WaitForOutput("Sending update...", 120)) << stopped->Errors();
   stopped->Signal(SIGINT);
   ASSERT_TRUE(stopped->WaitForOutput("Press Ctrl-C again to stop.", 60)) << stopped->Output();
   stopped->Signal(SIGINT);
   EXPECT_EQ(stopped->Wait(60), 130) << stopped->Output() << TraceTail();
   EXPECT_EQ(stopped->Errors(),
-            TimeScaleNotice("20") +
+            TimeScaleNotice("10") +
                 "drovik-update: stopped by SIGINT mid-write; the drum is left in "
                 "update mode without a working OS; run drovik-update again to "
                 "finish.\n");
@@ -215,7 +215,7 @@ TEST_F(UpdateMendedOnJack, AnUpdateStoppedByCtrlCIsFinishedByTheNextRun) {
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back().rfind("# Interrupted by SIGINT mid-write;", 0), 0u) << trace.back();
 
-  auto again = StartUpdate({"DROVIK_TIME_SCALE=20"}, DROVIK_MID_UPDATE_PATH);
+  auto again = StartUpdate({"DROVIK_TIME_SCALE=10"}, DROVIK_MID_UPDATE_PATH);
   ASSERT_EQ(again->Wait(240), 0) << again->Output() << again->Errors() << TraceTail();
   EXPECT_NE(again->Output().find("Update completed successfully."), std::string::npos);
   ExpectDrumUpdated();

@@ -7,21 +7,16 @@ add_custom_command(OUTPUT ${mid_image} COMMAND make-test-os-image ${mid_image} 4
 add_custom_target(mid_os_image_file DEPENDS ${mid_image})
 drovik_other_os_image(mid_os_image ${mid_image})
 add_dependencies(mid_os_image mid_os_image_file)
-add_executable(drovik-update-mid-image ${PROJECT_SOURCE_DIR}/cli/drovik_update.cpp)
-target_link_libraries(drovik-update-mid-image PRIVATE mid_os_image drovik_cli)
-target_compile_definitions(drovik-update-mid-image PRIVATE DROVIK_VERSION="${PROJECT_VERSION}")
+drovik_update_with_image(drovik-update-mid-image mid_os_image)
 
-drovik_test(drovik_update_recovery_jack_test SERIAL SOURCES
-  drovik_update_recovery_jack_test.cpp jack_update_fixture.cpp updater_process.cpp)
+drovik_test(drovik_update_recovery_jack_test SERIAL SOURCES drovik_update_recovery_jack_test.cpp)
 target_compile_definitions(drovik_update_recovery_jack_test PRIVATE
-  DROVIK_UPDATE_PATH="$<TARGET_FILE:drovik-update>"
-  DROVIK_SIM_PATH="$<TARGET_FILE:drovik-sim>"
   DROVIK_SUPPLIED_UPDATE_PATH="$<TARGET_FILE:drovik-update-supplied-image>"
   DROVIK_SUPPLIED_IMAGE="${CMAKE_CURRENT_SOURCE_DIR}/supplied_os_image.bin"
   DROVIK_MID_UPDATE_PATH="$<TARGET_FILE:drovik-update-mid-image>"
   DROVIK_MID_IMAGE="${mid_image}"
   VERSION_ASKER_PATH="$<TARGET_FILE:version-asker>")
-target_link_libraries(drovik_update_recovery_jack_test PRIVATE drovik_image
-                      nlohmann_json::nlohmann_json)
+target_link_libraries(drovik_update_recovery_jack_test PRIVATE drovik_jack_update_fixture
+                      drovik_image nlohmann_json::nlohmann_json)
 add_dependencies(drovik_update_recovery_jack_test drovik-update drovik-update-supplied-image
                  drovik-update-mid-image drovik-sim version-asker)

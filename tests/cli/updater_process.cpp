@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -45,7 +46,13 @@ CUpdaterProcess::~CUpdaterProcess() {
 }
 
 std::string CUpdaterProcess::Errors() const {
-  return FileText(errorPath_);
+  // The MIDI library says so itself, before the program can take its words,
+  // when a JACK client cannot open on a server too busy to answer in time;
+  // the program then finds the ports again, and says what it says, which is
+  // what the tests compare.
+  static const std::regex library(
+      R"(\n?Midi(In|Out)Jack::initialize: JACK server not running\?\n\n?)");
+  return std::regex_replace(FileText(errorPath_), library, "");
 }
 
 bool CUpdaterProcess::WaitForOutput(const std::string& text, int seconds) {
