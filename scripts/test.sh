@@ -25,8 +25,12 @@ stage() {
 }
 background=""
 realtime=""
+installer=""
 finish() {
   local status=$?
+  # An install stopped halfway would leave the package system for the next
+  # run to mend: it is waited for, never stopped.
+  [ -z "$installer" ] || wait "$installer" 2> /dev/null || true
   [ -z "$background" ] || kill -- "-$background" 2> /dev/null || true
   [ -z "$realtime" ] || kill -- "-$realtime" 2> /dev/null || true
   if [ "$own_log" = 1 ]; then
@@ -38,11 +42,25 @@ finish() {
 }
 trap finish EXIT
 
-[ "${DROVIK_SKIP_INSTALL:-0}" = 1 ] || stage install scripts/install-deps.sh
-
-stage build scripts/build.sh build
 export -f stage
 export DROVIK_STAGE_LOG
+# The packages the tests run are installed while the plain build compiles:
+# the one waits on the disk and the network, the other on the CPU.
+install_log=$(mktemp)
+if [ "${DROVIK_SKIP_INSTALL:-0}" != 1 ]; then
+  stage install scripts/install-deps.sh build
+  setsid bash -c 'stage install-rest scripts/install-deps.sh rest' > "$install_log" 2>&1 &
+  installer=$!
+fi
+
+stage build scripts/build.sh build
+if [ -n "$installer" ]; then
+  status=0
+  wait "$installer" || status=$?
+  installer=""
+  [ "$status" = 0 ] || { cat "$install_log"; exit $status; }
+fi
+rm -f "$install_log"
 # The plain build's whole updates on the real time constants take minutes,
 # spent waiting on the drum, not on the CPU: they run from here to the end,
 # beside everything else, in a process group of their own.

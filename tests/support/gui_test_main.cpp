@@ -59,6 +59,8 @@ int UpdateFailedCalls() {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // The build lists the tests of each program: that needs no display.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   const Drovik::Test::CPrivateStateFolder state;
   Drovik::Test::CXvfbServer display;
   if (!display.Ready()) {
