@@ -25,27 +25,25 @@ set(DROVIK_LONG_TESTS
   DrovikUpdate.JsonWritesAnObjectALineAndEndsWithTheResult)
 
 # Schedules the tests of the GoogleTest executable NAME, made in the current
-# folder. With SERVER (the tests that start a JACK server or a PipeWire
-# graph and scale its time-outs down) its tests other than the whole updates
-# above run one at a time among themselves, beside the rest: a server is a few
-# threads that mostly wait, and run alone they left the machine idle for most
-# of two minutes in each build. (Beside the window tests under the
-# sanitizers, a program in one of them once died in a thread of the JACK
-# client library; the loaded runs of scripts/flaky.sh watch for it.)
-# GoogleTest's tests are
-# listed when ctest runs, not when CMake does: ctest reads this script after
-# the executable's list and finds the tests by name there. The discovery's
-# properties would go to every test of the executable, and a lock once set
-# cannot be taken back: hence a script that sets each test's own.
+# folder. With ONE_AT_A_TIME (the tests that start a JACK server or a
+# PipeWire graph and scale its time-outs down) its tests other than the whole
+# updates above run one at a time among themselves, beside the rest: a server
+# is a few threads that mostly wait, but two busy ones on two cores make late
+# cycles. (Under the sanitizers, a program in one of them once died in a
+# thread of the JACK client library; the loaded runs of scripts/flaky.sh
+# watch for it.) GoogleTest's tests are listed when ctest runs, not when CMake
+# does: ctest reads this script after the executable's list and finds the
+# tests by name there. A lock set on a test cannot be taken back, hence a
+# script rather than the discovery's properties.
 function(drovik_schedule_tests name)
-  cmake_parse_arguments(ARG "SERVER" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_AT_A_TIME" "" "" ${ARGN})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_schedule.cmake)
   set(list "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
   list(JOIN DROVIK_REALTIME_TESTS "|" realtime)
   list(JOIN DROVIK_REALTIME_WAITING_TESTS "|" waiting)
   list(JOIN DROVIK_LONG_TESTS "|" long)
   string(REPLACE "." "\\\\." long "${long}")
-  if(ARG_SERVER)
+  if(ARG_ONE_AT_A_TIME)
     set(others "RESOURCE_LOCK jack")
   else()
     set(others "")

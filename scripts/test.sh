@@ -46,9 +46,9 @@ export -f stage
 export DROVIK_STAGE_LOG
 # The packages the tests run are installed while the plain build compiles:
 # the one waits on the disk and the network, the other on the CPU.
-install_log=$(mktemp)
 if [ "${DROVIK_SKIP_INSTALL:-0}" != 1 ]; then
   stage install scripts/install-deps.sh build
+  install_log=$(mktemp)
   setsid bash -c 'stage install-rest scripts/install-deps.sh rest' > "$install_log" 2>&1 &
   installer=$!
 fi
@@ -59,8 +59,8 @@ if [ -n "$installer" ]; then
   wait "$installer" || status=$?
   installer=""
   [ "$status" = 0 ] || { cat "$install_log"; exit $status; }
+  rm -f "$install_log"
 fi
-rm -f "$install_log"
 # The plain build's whole updates on the real time constants take minutes,
 # spent waiting on the drum, not on the CPU: they run from here to the end,
 # beside everything else, in a process group of their own.

@@ -159,10 +159,12 @@ TEST_F(UpdateMendedOnJack, ADrumDeafForASecondAfterItsPortsReturnIsUpdated) {
 
 // Ctrl-C while the drum has not answered its first question leaves it
 // untouched and no trace behind; two mid-write leave it in update mode
-// without an OS, and the next run finishes the update.
+// without an OS, and the next run finishes the update. The drum that never
+// answers is another than the one updated: a question sent just before the
+// Ctrl-C may never reach it, and a drum silent only to its first question
+// would then be silent to the next run's.
 TEST_F(UpdateMendedOnJack, AnUpdateStoppedByCtrlCIsFinishedByTheNextRun) {
-  ASSERT_NO_FATAL_FAILURE(
-      StartDrum({"--no-reply", "7:6:1", "--reboot-ms", "10", "--image", DROVIK_MID_IMAGE}));
+  ASSERT_NO_FATAL_FAILURE(StartDrum({"--no-reply", "7:6", "--image", DROVIK_MID_IMAGE}));
   const std::string state = "/tmp/drovik-update-jack-state-" + std::to_string(getpid());
   const std::string folder = state + "/vantor-drovik-os-update";
   std::filesystem::remove_all(state);
@@ -199,6 +201,8 @@ TEST_F(UpdateMendedOnJack, AnUpdateStoppedByCtrlCIsFinishedByTheNextRun) {
     EXPECT_TRUE(running().empty());
   }
   std::filesystem::remove_all(state);
+  drum_->Stop();
+  ASSERT_NO_FATAL_FAILURE(StartDrum({"--reboot-ms", "10", "--image", DROVIK_MID_IMAGE}));
 
   auto stopped = StartUpdate({"DROVIK_TIME_SCALE=10"}, DROVIK_MID_UPDATE_PATH);
   ASSERT_TRUE(stopped->WaitForOutput("Sending update...", 120)) << stopped->Errors();
