@@ -4,6 +4,10 @@
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
+#include <chrono>
+
+#include "clock/clock.h"
+
 namespace Efra::MIDI::Driver {
 namespace {
 
@@ -33,14 +37,33 @@ bool AlsaAvailable(std::string& why) {
 
 bool JackAvailable(std::string& why) {
   SilenceLibraries();
-  jack_status_t status;
-  jack_client_t* client = jack_client_open("drovik-probe", JackNoStartServer, &status);
-  if (client == nullptr) {
-    why = "no JACK server is running";
-    return false;
+  return AskJackServer(
+      [] {
+        jack_status_t status = JackFailure;
+        jack_client_t* client = jack_client_open("drovik-probe", JackNoStartServer, &status);
+        if (client != nullptr) {
+          jack_client_close(client);
+          return JackAnswer::kOpened;
+        }
+        // Only a server that could not even be reached sets this.
+        return (status & JackServerFailed) != 0 ? JackAnswer::kNoServer : JackAnswer::kBusy;
+      },
+      why);
+}
+
+bool AskJackServer(const std::function<JackAnswer()>& ask, std::string& why) {
+  for (int asked = 1;; ++asked) {
+    switch (ask()) {
+      case JackAnswer::kOpened: return true;
+      case JackAnswer::kNoServer: why = "no JACK server is running"; return false;
+      case JackAnswer::kBusy: break;
+    }
+    if (asked == kJackAsks) {
+      why = "the JACK server does not answer";
+      return false;
+    }
+    Drovik::Clock::Pause(kBetweenJackAsks);
   }
-  jack_client_close(client);
-  return true;
 }
 
 std::string MidiLibraryVersions() {

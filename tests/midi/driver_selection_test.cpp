@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
 
+#include "clock/virtual_clock.h"
 #include "midi/driver/driver_selection.h"
+#include "midi/driver/rtmidi_probe.h"
 
 namespace Efra::MIDI::Driver {
 namespace {
@@ -67,6 +72,48 @@ TEST(DriverSelection, OnlyTheVirtualDriverHasInProcessDevices) {
   UseDriver(ChooseDriver("jack").driver);
   EXPECT_FALSE(UsesInProcessDevices());
   UseDriver(nullptr);
+}
+
+// A busy server is asked again, a tenth of a second apart, for three seconds
+// at most; a missing one is an answer at once.
+TEST(DriverSelection, ABusyJackServerIsAskedAgainAndAMissingOneIsNot) {
+  using A = JackAnswer;
+  const std::vector<A> busy(kJackAsks, A::kBusy);
+  struct Case {
+    std::vector<A> answers;
+    bool available;
+    std::string why;
+    size_t asked;
+    int waitedMs;
+  } const cases[] = {
+      {{A::kOpened}, true, "", 1, 0},
+      {{A::kNoServer}, false, "no JACK server is running", 1, 0},
+      {{A::kBusy, A::kBusy, A::kOpened}, true, "", 3, 200},
+      {{A::kBusy, A::kNoServer}, false, "no JACK server is running", 2, 100},
+      {busy, false, "the JACK server does not answer", kJackAsks, 2900},
+  };
+  for (const Case& c : cases) {
+    Drovik::Clock::CVirtualClock clock;
+    const Drovik::Clock::CUseClock use(clock);
+    const auto start = clock.Now();
+    std::deque<A> answers(c.answers.begin(), c.answers.end());
+    answers.push_back(A::kOpened);  // never reached unless the probe asks too often
+    size_t asked = 0;
+    std::string why;
+    const bool available = AskJackServer(
+        [&] {
+          ++asked;
+          const A answer = answers.front();
+          answers.pop_front();
+          return answer;
+        },
+        why);
+    SCOPED_TRACE(c.why + " after " + std::to_string(c.answers.size()) + " answers");
+    EXPECT_EQ(available, c.available);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(clock.Now() - start, std::chrono::milliseconds(c.waitedMs));
+  }
 }
 
 }  // namespace
