@@ -1,5 +1,6 @@
-// The main window against the simulated drum, on a private X display, with
-// every time constant divided by 20.
+// The main window against the simulated drum, on a private X display, on a
+// clock the test drives: the real time constants, and no wait on the
+// machine's time but the display's.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/config.h>
@@ -26,6 +27,7 @@
 #include "app/quit_question.h"
 #include "app/system_sleep.h"
 #include "app/update_bar.h"
+#include "clock/virtual_clock.h"
 #include "image/embedded_resources.h"
 #include "midi/driver/driver_selection.h"
 #include "midi/driver/virtual_driver.h"
@@ -35,7 +37,6 @@
 #include "tests/support/child_process.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/gui_test_app.h"
-#include "tests/support/scaled_timings.h"
 #include "tests/support/scoped_variable.h"
 
 namespace Drovik::Test {
@@ -166,6 +167,9 @@ class MainWindowTest : public testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return Progress() > 0; }));
   }
 
+  // First: the rest is made on it and torn down before it.
+  Clock::CVirtualClock clock_;
+  const Clock::CUseClock useClock_{clock_};
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_ =
       std::make_shared<Efra::MIDI::Driver::CVirtualDriver>();
   // The driver the window uses: the drum's own, unless a test hides it.
@@ -173,8 +177,6 @@ class MainWindowTest : public testing::Test {
   Sim::CSimSettings settings_;  // the drum's, as a test's SetUp leaves them
   std::unique_ptr<Sim::CVirtualDrum> drum_;
   wxWeakRef<CTestFrame> frame_;
-  // Last: the rest is made with the real constants and torn down after them.
-  const CScaledTimings timings_{20};
 };
 
 // A drum whose ports are gone for a while at each restart.
@@ -246,7 +248,7 @@ TEST_F(MainWindowFailureTest, TryAgainFinishesTheUpdateOnTheDrumBack) {
   // The drum is unplugged, and plugged in again without its faults.
   driver_->RemoveDevice(drum_->DeviceHandle());
   drum_.reset();
-  PumpFor(1s);
+  PumpFor(20s);
   EXPECT_EQ(Status(), error);
   EXPECT_TRUE(Button().IsEnabled());
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
@@ -571,7 +573,7 @@ TEST_F(MainWindowTest, ClosingAsksOnlyDuringAnUpdate) {
   StartUpdate();
   frame_->Close();
   EXPECT_EQ(frame_->asked, 1);
-  PumpFor(100ms);
+  PumpFor(2s);
   ASSERT_TRUE(frame_);
 
   frame_->quit = true;
@@ -618,7 +620,9 @@ TEST_F(MainWindowTest, DuringTheTransferTheWindowAnswersCloseAndRepaint) {
   wxQueueEvent(frame_, close);
   painted->count = 0;
   panel->Refresh();
-  ASSERT_TRUE(PumpUntil([&] { return frame_->asked == 1 && painted->count > 0; }));
+  // The transfer waits on the link while the display repaints, as it does on
+  // a drum: the clock stands still meanwhile.
+  ASSERT_TRUE(PumpUntilWithTheClockHeld([&] { return frame_->asked == 1 && painted->count > 0; }));
   EXPECT_LT(frame_->progressWhenAsked, 99);
   EXPECT_LT(painted->progress, 99);
   EXPECT_EQ(Label(*frame_, "ID_STATIC_TEXT"), "Sending update...");
@@ -677,7 +681,7 @@ TEST_F(MainWindowWithADrumThatMayBeReal, ANoToTheStandInQuestionLeavesAllAsItWas
   const uint64_t received = drum_->Instrument().Summary().framesReceived;
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
   EXPECT_EQ(frame_->standInAsked, 1);
-  PumpFor(300ms);
+  PumpFor(6s);
   EXPECT_TRUE(Button().IsEnabled());
   EXPECT_EQ(Status(), status);
   EXPECT_EQ(Progress(), 0);
@@ -711,9 +715,12 @@ TEST_F(MainWindowTest, TheQuitQuestionKeepsUpdatingUnlessToldToStop) {
   StartUpdate();
   frame_->askForReal = true;
   std::string text, defaultButton;
-  int escapeId = 0, keep = 0;
+  int escapeId = 0, keep = 0, progressWhenAskedAgain = -1;
   CModalDialogWatcher answer([&](wxDialog& dialog) {
-    if (answer.Showings() > 1) return;  // left open: the update's end closes it
+    if (answer.Showings() > 1) {  // left open: the update's end closes it
+      progressWhenAskedAgain = Progress();
+      return;
+    }
     for (wxWindow* child : dialog.GetChildren()) {
       if (child->IsKindOf(wxCLASSINFO(wxStaticText))) text += child->GetLabel().utf8_string();
     }
@@ -737,11 +744,14 @@ TEST_F(MainWindowTest, TheQuitQuestionKeepsUpdatingUnlessToldToStop) {
   const int progress = Progress();
   ASSERT_TRUE(PumpUntil([&] { return Progress() > progress; })) << "the update went on";
 
-  // Asked again and left open: the update's end answers it.
+  // Asked again and left open: the update's end answers it. The update runs
+  // on inside the question's own loop, where the wait ends.
   const wxWindowID stop = CQuitQuestion::ID_STOP_AND_QUIT;
   wxQueueEvent(frame_, new wxCloseEvent(wxEVT_CLOSE_WINDOW, frame_->GetId()));
-  ASSERT_TRUE(PumpUntil([&] { return answer.Showings() == 2; }));
   ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
+  EXPECT_EQ(answer.Showings(), 2);
+  EXPECT_GT(progressWhenAskedAgain, progress);
+  EXPECT_LT(progressWhenAskedAgain, 100) << "asked again only once the update had ended";
   ASSERT_TRUE(PumpUntil([&] {
     for (wxWindow* window : wxTopLevelWindows) {
       if (window->FindWindow(stop) != nullptr && window->IsShown()) return false;
@@ -798,7 +808,7 @@ TEST_F(MainWindowTest, CtrlPAndTheButtonChooseThePortsAgainWhileIdle) {
   }
   EXPECT_EQ(Status(), "Your current OS is v1.20.");
   EXPECT_TRUE(Button().IsEnabled());
-  PumpFor(500ms);
+  PumpFor(10s);
   EXPECT_TRUE(Button().IsEnabled()) << "the cancel brought the dialog back";
   {
     CModalDialogWatcher choose([](wxDialog& dialog) {
@@ -816,7 +826,7 @@ TEST_F(MainWindowTest, CtrlPAndTheButtonChooseThePortsAgainWhileIdle) {
   EXPECT_FALSE(PortsButton().IsEnabled());
   CModalDialogWatcher none([](wxDialog& dialog) { Press(dialog, wxID_CANCEL); });
   PressKey(*frame_, 'P', wxMOD_CONTROL);
-  PumpFor(200ms);
+  PumpFor(4s);
   EXPECT_EQ(none.Showings(), 0) << "the ports changed during an update";
 }
 
@@ -897,7 +907,7 @@ TEST_P(MainWindowNoPortsTest, SaysWhyAndOpensTheDialogOncePortsAppear) {
     Press(dialog, wxID_OK);
   });
   ASSERT_TRUE(PumpUntil([&] { return Status() == GetParam().status; })) << Status();
-  PumpFor(1s);  // four looks at the scaled 5 s
+  PumpFor(20s);  // four looks, 5 s apart
   EXPECT_EQ(choose.Showings(), 0);
   EXPECT_EQ(Status(), GetParam().status);
   Efra::MIDI::Driver::UseDriver(driver_);

@@ -20,22 +20,42 @@ namespace Drovik::Test {
 using Efra::MIDI::CDlgMIDIBase;
 
 CModalDialogWatcher::CModalDialogWatcher(std::function<void(wxDialog&)> action)
-    : action_(std::move(action)) {
-  timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    wxDialog* modal = nullptr;
-    for (wxWindow* window : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(window, wxDialog);
-      if (dialog != nullptr && dialog->IsModal() && dialog->IsShown()) modal = dialog;
-    }
-    if (modal == nullptr || modal == current_) {
-      if (modal == nullptr) current_ = nullptr;
-      return;
-    }
-    current_ = modal;
-    ++showings_;
-    action_(*modal);
-  });
-  timer_.Start(10);
+    : action_(std::move(action)), look_([this] { Look(); }, std::chrono::milliseconds(10)) {}
+
+namespace {
+
+// The innermost modal dialog shown, if any.
+wxDialog* ShownModal() {
+  wxDialog* modal = nullptr;
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = wxDynamicCast(window, wxDialog);
+    if (dialog != nullptr && dialog->IsModal() && dialog->IsShown()) modal = dialog;
+  }
+  return modal;
+}
+
+}  // namespace
+
+bool CModalDialogWatcher::Answering() const {
+  if (acting_) return true;
+  wxDialog* const modal = ShownModal();
+  return modal != nullptr && modal != current_;
+}
+
+void CModalDialogWatcher::Look() {
+  wxDialog* const modal = ShownModal();
+  if (modal == nullptr || modal == current_) {
+    if (modal == nullptr) current_ = nullptr;
+    return;
+  }
+  current_ = modal;
+  ++showings_;
+  acting_ = true;
+  action_(*modal);
+  acting_ = false;
+  // Answered: the next dialog is another showing, even one made at the same
+  // address before the next look, as a driven clock can make it.
+  if (!modal->IsShown()) current_ = nullptr;
 }
 
 void SelectPorts(wxDialog& dialog, const wxString& in, const wxString& out) {

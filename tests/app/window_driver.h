@@ -6,30 +6,39 @@
 #include <wx/defs.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
-#include <wx/timer.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/clock_on_idle.h"
+#include "tests/support/periodic_check.h"
 
 class wxWindow;
 
 namespace Drovik::Test {
 
 // Runs the action on each modal dialog that opens while it lives, once per
-// showing, from inside the dialog's own event loop.
+// showing, from inside the dialog's own event loop. It looks as a user
+// would, on the machine's time, also while a test holds the clock. A driven
+// clock waits while a dialog is up that it has not yet answered: the
+// program, waiting on the user, has nothing due meanwhile.
 class CModalDialogWatcher {
  public:
   explicit CModalDialogWatcher(std::function<void(wxDialog&)> action);
-  ~CModalDialogWatcher() { timer_.Stop(); }
 
   int Showings() const { return showings_; }
 
  private:
+  void Look();
+  bool Answering() const;
+
   std::function<void(wxDialog&)> action_;
-  wxTimer timer_;
   wxDialog* current_ = nullptr;
   int showings_ = 0;
+  bool acting_ = false;
+  const CClockHold hold_{[this] { return Answering(); }};
+  CPeriodicCheck look_;  // last: looks once the rest is there
 };
 
 // Selects the entries of the port dialog's lists; an empty name leaves that

@@ -3,10 +3,33 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace Drovik::Test {
+namespace {
+
+std::vector<const CClockHold*>& Holds() {
+  static std::vector<const CClockHold*> holds;
+  return holds;
+}
+
+}  // namespace
+
+CClockHold::CClockHold(std::function<bool()> holds) : holds_(std::move(holds)) {
+  Holds().push_back(this);
+}
+
+CClockHold::~CClockHold() {
+  Holds().erase(std::find(Holds().begin(), Holds().end(), this));
+}
+
+bool CClockHold::Any() {
+  return std::any_of(Holds().begin(), Holds().end(),
+                     [](const CClockHold* hold) { return hold->holds_(); });
+}
 
 CClockOnIdle::CClockOnIdle(Clock::CVirtualClock& clock, Clock::Time horizon,
                            std::function<void()> reached, std::function<bool()> done)
@@ -52,6 +75,9 @@ void CClockOnIdle::OnIdle(wxIdleEvent& event) {
     event.RequestMore();
     return;
   }
+  // The one who is about to act is woken on the machine's time, and the loop
+  // with it: the clock waits for them.
+  if (CClockHold::Any()) return;
   wxEventLoopBase* const loop = wxEventLoopBase::GetActive();
   if ((loop != nullptr && loop->Pending()) || clock_.RunNext(horizon_)) {
     event.RequestMore();

@@ -13,6 +13,22 @@
 
 namespace Drovik::Test {
 
+// Keeps a driven clock where it is while holds() says that someone outside
+// the loop is about to act on what the program shows: a test acting as the
+// user, on the machine's time. The loop's thread only.
+class CClockHold {
+ public:
+  explicit CClockHold(std::function<bool()> holds);
+  ~CClockHold();
+  CClockHold(const CClockHold&) = delete;
+  CClockHold& operator=(const CClockHold&) = delete;
+
+  static bool Any();
+
+ private:
+  const std::function<bool()> holds_;
+};
+
 class CClockOnIdle {
  public:
   // Runs the clock's tasks up to horizon; once none is due by then, moves the

@@ -6,15 +6,11 @@
 #include <wx/evtloop.h>
 
 #include <algorithm>
-
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "clock/virtual_clock.h"
 #include "tests/support/clock_on_idle.h"
+#include "tests/support/periodic_check.h"
 
 namespace Drovik::Test {
 
@@ -46,45 +42,6 @@ wxEventLoopBase& TestLoop() {
 }
 
 namespace {
-
-// Asks the loop to run a check every millisecond, from a thread of its own,
-// one request at a time. A 1 ms timer would not do: the console loop waits
-// for a timer due in under a millisecond with zero time-outs, so it would spin
-// a core for as long as the pump runs.
-class CPeriodicCheck : public wxEvtHandler {
- public:
-  explicit CPeriodicCheck(std::function<void()> check)
-      : check_(std::move(check)), thread_([this] { Run(); }) {}
-  // Requests not yet run go with the handler.
-  ~CPeriodicCheck() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      if (wake_.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopping_; })) return;
-      if (requested_.exchange(true)) continue;
-      CallAfter([this] {
-        requested_ = false;
-        check_();
-      });
-    }
-  }
-
-  const std::function<void()> check_;
-  std::atomic<bool> requested_{false};
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::thread thread_;  // last: started once the rest is there
-};
 
 // A wait for a condition costs nothing on a driven clock while nothing is
 // due, so its bound is wide; the machine's time bounds only a test that hangs.
@@ -137,6 +94,11 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   if (Clock::CVirtualClock* const clock = DrivenByTheTest()) {
     return PumpDriven(*clock, done, limit, false);
   }
+  return PumpUntilWithTheClockHeld(done, limit);
+}
+
+bool PumpUntilWithTheClockHeld(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  if (done()) return true;
   const auto end = std::chrono::steady_clock::now() + limit;
   wxEventLoopBase& loop = TestLoop();
   const CPeriodicCheck check([&] {

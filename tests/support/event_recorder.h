@@ -40,9 +40,15 @@ class CEventRecorder : public wxEvtHandler {
 wxEventLoopBase& TestLoop();
 
 // Processes pending events until done() holds or the limit passes; the limit
-// is generous because it only bounds a failing test.
+// is generous because it only bounds a failing test. On a driven clock the
+// clock stops once done() holds, also inside a modal dialog's own loop: a
+// wait for what only the program's time ends there waits in vain.
 bool PumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(20));
+// The same on the machine's time, with a driven clock held where it is: for
+// what only the display does, as a repaint, while the program stands still.
+bool PumpUntilWithTheClockHeld(const std::function<bool()>& done,
+                               std::chrono::milliseconds limit = std::chrono::seconds(20));
 // Processes whatever is pending for a while, for tests that expect nothing.
 void PumpFor(std::chrono::milliseconds duration);
 

@@ -1,13 +1,17 @@
 // GoogleTest main for window tests: a private X display, the GUI toolkit
 // initialised on it, and an application object that passes the completion of
 // a verified update to the window under test, as the program's own does.
+// A timer made while a test drives the clock runs on that clock.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/log.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "clock/clock.h"
+#include "clock/clock_timer.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/private_state.h"
 #include "tests/support/xvfb_server.h"
@@ -15,6 +19,17 @@
 
 namespace Drovik::Test {
 namespace {
+
+// The toolkit's timers follow the machine's time, which a test that drives
+// the clock does not move: a window's timers made then follow that clock.
+// Made before, they stay the toolkit's own, as in the program.
+class CGuiTestTraits final : public wxGUIAppTraits {
+ public:
+  wxTimerImpl* CreateTimerImpl(wxTimer* timer) override {
+    if (Clock::DrivenClock() != nullptr) return new Clock::CClockTimer(timer);
+    return wxGUIAppTraits::CreateTimerImpl(timer);
+  }
+};
 
 class CGuiTestApp : public wxApp, public IUpdateFinished {
  public:
@@ -30,6 +45,9 @@ class CGuiTestApp : public wxApp, public IUpdateFinished {
   CImageTransferFrame* frame = nullptr;
   int calls = 0;
   int failures = 0;
+
+ protected:
+  wxAppTraits* CreateTraits() override { return new CGuiTestTraits; }
 };
 
 CGuiTestApp* app = nullptr;
