@@ -3,6 +3,10 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "midi/driver/jack_lister.h"
 
@@ -104,6 +108,63 @@ struct Trapped {
   }
 };
 
+// The MIDI library's JACK output frees its message buffer before it closes
+// its JACK client, while the server's process thread may still be in a cycle
+// that found the port open and reads that buffer: now and then a close
+// crashed the program. An output on JACK is therefore closed at once and
+// deleted only once no cycle that saw its port can still be running: at a
+// later close, or at the program's end. What is waited for is the JACK
+// thread's real time, which no clock of the program's stands in for.
+class CClosedJackOutputs {
+ public:
+  static void Retire(Trapped<RtMidiOut>* out) {
+    out->midi->closePort();
+    static CClosedJackOutputs closed;
+    closed.Keep(out);
+  }
+
+  ~CClosedJackOutputs() {
+    if (!closed_.empty()) std::this_thread::sleep_until(closed_.back().at + kLongestCycle);
+  }
+
+ private:
+  // Longer than a JACK cycle at any period a MIDI user runs (8192 frames at
+  // 44.1 kHz take 186 ms).
+  static constexpr std::chrono::milliseconds kLongestCycle{250};
+
+  struct Closed {
+    std::chrono::steady_clock::time_point at;
+    std::unique_ptr<Trapped<RtMidiOut>> out;
+  };
+
+  void Keep(Trapped<RtMidiOut>* out) {
+    std::deque<Closed> old;  // deleted once the lock is released: a client's close waits
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    while (!closed_.empty() && now - closed_.front().at >= kLongestCycle) {
+      old.push_back(std::move(closed_.front()));
+      closed_.pop_front();
+    }
+    closed_.push_back({now, std::unique_ptr<Trapped<RtMidiOut>>(out)});
+  }
+
+  std::mutex mutex_;
+  std::deque<Closed> closed_;
+};
+
+struct OutputDeleter {
+  bool jack = false;
+
+  void operator()(Trapped<RtMidiOut>* out) const {
+    if (jack && out->midi) {
+      CClosedJackOutputs::Retire(out);
+    } else {
+      delete out;
+    }
+  }
+};
+using OutputOwner = std::unique_ptr<Trapped<RtMidiOut>, OutputDeleter>;
+
 // RtMidi calls back on its own input thread, which under JACK is the server's
 // realtime process thread: the port takes the message without a lock or an
 // allocation, and the callback leaves at once.
@@ -123,11 +184,11 @@ class CRtMidiSource : public IInputSource {
 
 class CRtMidiWire : public IOutputSink {
  public:
-  explicit CRtMidiWire(std::unique_ptr<Trapped<RtMidiOut>> out) : out_(std::move(out)) {}
+  explicit CRtMidiWire(OutputOwner out) : out_(std::move(out)) {}
   void Send(const uint8_t* data, size_t size) override { out_->midi->sendMessage(data, size); }
 
  private:
-  std::unique_ptr<Trapped<RtMidiOut>> out_;
+  OutputOwner out_;
 };
 
 }  // namespace
@@ -219,7 +280,7 @@ Result CRtMidiDriver::OpenIn(OpenPort open, IMIDIIn* sink, std::unique_ptr<CInpu
 
 template <class OpenPort>
 Result CRtMidiDriver::OpenOut(OpenPort open, IMIDIOut* sink, std::unique_ptr<COutputPort>& port) {
-  auto out = std::make_unique<Trapped<RtMidiOut>>();
+  OutputOwner out(new Trapped<RtMidiOut>, OutputDeleter{options_.api == ServerApi::Jack});
   if (Result result = out->Create(options_.api, ClientName()); result != kOk) return result;
   if (Result result = open(*out); result != kOk) return result;
   port = std::make_unique<COutputPort>(sink, std::make_unique<CRtMidiWire>(std::move(out)));

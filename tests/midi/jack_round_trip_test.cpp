@@ -2,6 +2,10 @@
 // publishes ports under a name, the host finds them by that name.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "midi/driver/output_port.h"
 #include "midi/midi_device.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/round_trip.h"
@@ -41,6 +45,27 @@ TEST_F(JackRoundTripTest, AThousandStopAndWaitRoundTripsLoseNothing) {
       << server_.Log();
   EXPECT_EQ(trips.Replies(), count);
   EXPECT_EQ(trips.Faults(), 0);
+}
+
+// The MIDI library frees an output's buffer before it leaves the JACK server,
+// while a cycle may still read it, so closed outputs on JACK are deleted only
+// once no cycle can. Each output here is closed right after a burst of SysEx;
+// those kept and deleted later must leave nothing for the sanitizers to find.
+// (The library's race itself is too narrow to show on demand.)
+TEST_F(JackRoundTripTest, OutputsClosedRightAfterABurstLeaveTheProgramStanding) {
+  ASSERT_TRUE(server_.Ready()) << server_.Log();
+  Driver::UseDriver(JackDriver("drovik-test-host", "drovik-host"));
+  std::vector<uint8_t> frame(128, 0x10);
+  frame.front() = 0xF0;
+  frame.back() = 0xF7;
+  for (int output = 0; output < 30; ++output) {
+    std::unique_ptr<Driver::COutputPort> port;
+    ASSERT_EQ(Driver::CurrentDriver().OpenOutputNamed("drovik-host", nullptr, port), Driver::kOk)
+        << "output " << output;
+    for (int message = 0; message < 16; ++message) {
+      EXPECT_EQ(port->SendNow(frame.data(), frame.size()), Driver::kOk);
+    }
+  }
 }
 
 }  // namespace
