@@ -52,7 +52,11 @@ std::string CUpdaterProcess::Errors() const {
   // what the tests compare.
   static const std::regex library(
       R"(\n?Midi(In|Out)Jack::initialize: JACK server not running\?\n\n?)");
-  return std::regex_replace(FileText(errorPath_), library, "");
+  // The JACK library keeps its clients' metadata in one database for the
+  // whole machine, whose own library prints to standard error when clients
+  // of the test runs beside this one open it at the same moment.
+  static const std::regex database(R"(BDB[0-9]+ [^\n]*\n)");
+  return std::regex_replace(std::regex_replace(FileText(errorPath_), library, ""), database, "");
 }
 
 bool CUpdaterProcess::WaitForOutput(const std::string& text, int seconds) {
