@@ -29,9 +29,7 @@ set(DROVIK_LONG_TESTS
 # PipeWire graph and scale its time-outs down) its tests other than the whole
 # updates above run one at a time among themselves, beside the rest: a server
 # is a few threads that mostly wait, but two busy ones on two cores make late
-# cycles. (Under the sanitizers, a program in one of them once died in a
-# thread of the JACK client library; the loaded runs of scripts/flaky.sh
-# watch for it.) GoogleTest's tests are listed when ctest runs, not when CMake
+# cycles. GoogleTest's tests are listed when ctest runs, not when CMake
 # does: ctest reads this script after the executable's list and finds the
 # tests by name there. A lock set on a test cannot be taken back, hence a
 # script rather than the discovery's properties.
