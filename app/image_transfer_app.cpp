@@ -34,11 +34,3 @@ wxEND_EVENT_TABLE()
 int CImageTransferApp::OnExit() {
   return wxApp::OnExit();
 }
-
-void CImageTransferApp::UpdateFinished() {
-  if (m_frame != nullptr) m_frame->UpdateFinished();
-}
-
-void CImageTransferApp::UpdateFailed() {
-  if (m_frame != nullptr) m_frame->UpdateFailed();
-}

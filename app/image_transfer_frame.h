@@ -1,52 +1,47 @@
-// The main window: the drum's MIDI ports are chosen from it, the update is
-// started with its one button, and the update logic reports to it.
+// The main window: a view of the drum's update. The drum's MIDI ports are
+// chosen from it, the update is started with its one button, and it shows
+// what the update tells.
 #pragma once
 
 #include <wx/dialog.h>
-#include <wx/timer.h>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
-#include "connection/drum_probe.h"
-#include "update/progress.h"
+#include "app/port_chooser.h"
+#include "update/drum_update_observer.h"
 #include "update/transfer_estimate.h"
 #include "update/update_facts.h"
 #include "update/update_tracker.h"
 
-class CBinResource;
-class CDrumConnection;
-class CMIDISetup;
-class CPort;
+class CStatusLine;
 class CUpdateBar;
-class CUpdateEngine;
 class wxButton;
 class wxStaticText;
 namespace Drovik {
-class CKeptTrace;
+class CDrumUpdate;
 }
 
-class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IUpdateObserver {
+class CImageTransferFrame : public wxDialog,
+                            public Drovik::IDrumUpdateObserver,
+                            private CPortChooser::IOwner {
  public:
   CImageTransferFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
   ~CImageTransferFrame() override;
 
-  // A verified update: the button now reads "Done" and closes the program.
-  void UpdateFinished();
-  // A failed update: the machine may sleep again; the status line says why,
-  // and the button offers to try again.
-  void UpdateFailed();
-
-  void SetProgress(int percent) override;
-  void ShowMessage(const wxString& text) override;
-  void SetStatus(const wxString& text) override;
-  void SetVersionText(const wxString& text) override;
-  void EnableUpdate(bool enable) override;
-
-  // Noted in the trace; a drum that runs the OS to install already is told
-  // so; the bar's percentage and time left follow the transfer.
-  void OnUpdateFact(Drovik::UpdateFact what, const Drovik::UpdateFacts& facts) override;
+  // The status line.
+  void OnDrumStatus(const wxString& text) override;
+  void OnDrumVersion(const wxString& text) override;
+  void OnDrumProgress(int percent) override;
+  // The Update button.
+  void OnDrumReady(bool ready) override;
+  // A drum that runs the OS to install already is told so; the bar's
+  // percentage and time left follow the transfer.
+  void OnDrumFact(Drovik::UpdateFact what, const Drovik::UpdateFacts& facts) override;
+  // Verified, the button reads "Done" and closes the program; failed, the
+  // status line says why and the button offers to try again. Either way the
+  // machine may sleep again.
+  void OnDrumOutcome(const Drovik::DrumOutcome& outcome) override;
 
   // Where the MIDI system's period comes from, asked as the transfer begins:
   // the system in use, unless a test gives its own.
@@ -62,14 +57,10 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   virtual bool ConfirmStandIn();
 
  private:
-  // Writes the wire trace: kept for support, or where DROVIK_TRACE says.
-  void FollowInTrace();
-  void OpenPorts();
-  void ChoosePorts();
-  // The MIDI system can be asked for ports and lists some; otherwise the
-  // status line says why, and the ports are looked for again later.
-  bool PortsToChooseFrom();
-  bool StoredPortsListed() const;
+  void SetStatus(const wxString& text);
+  void ShowPortStatus(const wxString& text) override;
+  void PortsChanging() override;
+  void PortsChosen() override;
   bool StandInMayBeWritten();
   void TryAgain();
   // The ports are chosen again at the user's wish, while no update runs.
@@ -80,10 +71,7 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   // focus.
   void ShowButton(const wxString& label, bool offered);
   // Closed, and waiting for the toolkit to delete it.
-  bool Closing();
-  // The status line: its text wrapped to the bar's width, the window
-  // following its height.
-  void ShowStatus(const wxString& text);
+  bool Closing() override;
   void ShowCaption();
   // The note on the transfer's length: the estimate made as the transfer
   // began, kept until the phase leaves the transfer.
@@ -93,13 +81,7 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   void OnPortsButton(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
-  void OnTimer(wxTimerEvent& event);
 
-  wxTimer m_timer;
-  CMIDISetup* m_setup = nullptr;
-  std::unique_ptr<CBinResource> m_image;
-  std::unique_ptr<Drovik::CKeptTrace> m_trace;  // outlives the port that writes to it
-  std::unique_ptr<CPort> m_port;
   wxStaticText* m_statusText = nullptr;
   wxStaticText* m_versionText = nullptr;
   wxStaticText* m_buildText = nullptr;
@@ -108,22 +90,13 @@ class CImageTransferFrame : public wxDialog, public IProgress, public Drovik::IU
   wxButton* m_updateButton = nullptr;
   wxButton* m_portsButton = nullptr;
   bool m_done = false;
-  bool m_failed = false;           // the button reads "Try Again"
-  bool m_connected = false;        // a stream was made from the user's choice
-  bool m_choosing = false;         // the port dialog is open
-  bool m_portsMissing = false;     // the status line says why there are no ports
-  wxString m_status;               // the status line's text, as last told
-  wxString m_result;               // "Update completed successfully.", which stays
-  wxString m_standInNote;          // said under the status until the drum is read
-  wxString m_estimateNote;         // how long a long transfer takes, said while it runs
-  wxString m_hint;                 // the port dialog's line at its next showing
+  bool m_failed = false;  // the button reads "Try Again"
+  std::unique_ptr<CStatusLine> m_statusLine;
   wxDialog* m_question = nullptr;  // the quit question, while it is open
   Drovik::CUpdateTracker m_tracker;
   Drovik::CTransferEstimator m_estimator;
-  std::unique_ptr<CUpdateEngine> m_engine;
-  std::unique_ptr<CDrumConnection> m_connection;
-  std::unique_ptr<CDrumProbe> m_probe;
-  std::vector<DrumPorts> m_found;  // every drum's ports, as the probe found them
+  std::unique_ptr<Drovik::CDrumUpdate> m_drum;
+  std::unique_ptr<CPortChooser> m_chooser;
 
   wxDECLARE_CLASS(CImageTransferFrame);
   wxDECLARE_EVENT_TABLE();

@@ -42,7 +42,6 @@ class CFinish : public IITFinish {
     done = isDone ? 1 : -1;
     loop_.End();
   }
-  void CodeSectionStarted(uint32_t) override {}
   int done = 0;
 
  private:

@@ -5,7 +5,6 @@
 #include "cli/stop_signals.h"
 #include "clock/clock.h"
 #include "protocol/timing.h"
-#include "update/fact_notes.h"
 
 namespace Drovik::Cli {
 namespace {
@@ -31,13 +30,9 @@ long Seconds(milliseconds duration) {
 
 }  // namespace
 
-CHeadlessUpdate::CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace,
-                                 const CBinResource& image, UpdateAsk ask)
-    : console_(console), trace_(trace), image_(image), ask_(ask), engine_(this, &port_) {
-  engine_.SetObserver(this);
-  port_.SetTrace([this](bool, const uint8_t*, size_t) { Touch(); });
-  port_.SetTraceSink(trace_.Sink());
-  connection_.SetTraceSink(trace_.Sink());
+CHeadlessUpdate::CHeadlessUpdate(CUpdateOutput& console, const DrumTraceSetup& trace,
+                                 bool allowStandIn, UpdateAsk ask)
+    : console_(console), ask_(ask), drum_(*this, trace, allowStandIn) {
   watch_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Watch(); });
 }
 
@@ -53,37 +48,35 @@ int CHeadlessUpdate::Run(wxEventLoopBase& loop, const PortChoice& ports) {
 }
 
 bool CHeadlessUpdate::Connect(const PortChoice& ports) {
-  if (!engine_.CheckImage(image_.GetData(), image_.GetSize())) {
-    Fail(EngineError());
+  if (!drum_.CheckImage()) {
+    Fail(FailureText());
     return false;
   }
   started_ = Drovik::Clock::Now();
   Touch();
   watch_.Start(kWatchIntervalMs);
   std::string error;
-  if (!connection_.Open(ports.in, ports.out, error)) {
+  if (!drum_.Open(ports.in, ports.out, error)) {
     Fail("drovik-update: " + error);
     return false;
   }
-  console_.Ports(connection_.InName(), connection_.OutName());
+  console_.Ports(drum_.InName(), drum_.OutName());
   return true;
 }
 
-// Called once the versions are read, as the window enables its button then;
-// deferred, so that the engine finishes the step that enabled it first.
-// A drum that runs what it would be given is left alone, unless forced; on a
-// terminal the user has the last word before anything is written.
-void CHeadlessUpdate::PressUpdate() {
-  if (phase_ != Phase::kConnecting || engine_.GetState() != CUpdateEngine::kIdle) return;
-  const UpdateFacts& facts = engine_.Facts();
-  const bool same = facts.before && facts.before->mode == 0 && facts.before->os && facts.image &&
-                    *facts.before->os == *facts.image;
-  if (same && !ask_.force) return Finish(RunEnd::kUpToDate, 0);
+// Called once the drum is read, deferred, so that the engine finishes the
+// step that made it ready first. A drum left alone ends the run as its
+// outcome says; on a terminal the user has the last word before anything is
+// written.
+void CHeadlessUpdate::OnDrumRead() {
+  if (phase_ != Phase::kConnecting || !drum_.CanStart()) return;
+  if (drum_.LeaveIfUpToDate(ask_.force)) return;
   if (ask_.out == nullptr) return StartUpdate();
   phase_ = Phase::kAsking;
+  const UpdateFacts& facts = drum_.Facts();
   const std::string image = facts.image ? VersionText(*facts.image) : "the new OS";
   // What the question is about shows even when quiet.
-  if (facts.before && facts.before->mode != 0) {
+  if (drum_.Offer() == UpdateOffer::kFinish) {
     console_.Warn("The drum waits in update mode; it gets " + image + ".");
   } else {
     const std::string os =
@@ -103,8 +96,7 @@ void CHeadlessUpdate::PressUpdate() {
 
 void CHeadlessUpdate::StartUpdate() {
   phase_ = Phase::kUpdating;
-  if (!engine_.StartUpdate(image_.GetData(), image_.GetSize())) return Fail(EngineError());
-  trace_.Keep();
+  if (!drum_.Start() && phase_ != Phase::kOver) Fail(FailureText());
 }
 
 // The engine tells its failures itself; this is for a run that falls silent
@@ -112,7 +104,7 @@ void CHeadlessUpdate::StartUpdate() {
 void CHeadlessUpdate::Watch() {
   if (phase_ == Phase::kOver || phase_ == Phase::kAsking) return;
   const Clock::time_point now = Drovik::Clock::Now();
-  if (now - lastActivity_ > StallLimit()) {
+  if (now - std::max(lastActivity_, drum_.LastActivity()) > StallLimit()) {
     return Fail("drovik-update: nothing sent or received for " +
                 std::to_string(Seconds(StallLimit())) + " s; the update has stopped");
   }
@@ -122,19 +114,23 @@ void CHeadlessUpdate::Watch() {
   }
 }
 
-void CHeadlessUpdate::UpdateFinished() {
-  if (phase_ != Phase::kUpdating) return;
-  if (engine_.Facts().phase != UpdatePhase::kDone) return Fail(EngineError());
-  Finish(RunEnd::kUpdated, 0);
-}
-
-void CHeadlessUpdate::UpdateFailed() {
-  if (phase_ != Phase::kOver) Fail(EngineError());
+// A drum left alone, or a verified update, is a success; a failure while
+// connecting ends the run as one while updating does.
+void CHeadlessUpdate::OnDrumOutcome(const DrumOutcome& outcome) {
+  switch (outcome.result) {
+    case DrumResult::kUpToDate: return Finish(RunEnd::kUpToDate, 0);
+    case DrumResult::kVerified:
+      if (phase_ == Phase::kUpdating) Finish(RunEnd::kUpdated, 0);
+      return;
+    case DrumResult::kFailed:
+      if (phase_ != Phase::kOver) Fail(FailureText());
+      return;
+  }
 }
 
 void CHeadlessUpdate::OnStopSignal(int signal) {
   if (phase_ == Phase::kOver) return;
-  const StopPoint point = StopPointOf(phase_ == Phase::kUpdating, engine_.GetState());
+  const StopPoint point = StopPointOf(phase_ == Phase::kUpdating, drum_.EngineState());
   if (!StopsAt(signal, point, warned_)) {
     warned_ = true;
     return console_.Warn(kStopWarning);
@@ -156,43 +152,28 @@ void CHeadlessUpdate::Finish(RunEnd end, int status) {
   if (loop_ != nullptr) loop_->Exit(status);
 }
 
-// What the engine said as it failed, or else last.
-std::string CHeadlessUpdate::EngineError() const {
-  if (!console_.FailureText().empty()) return console_.FailureText();
-  if (!console_.LastText().empty()) return console_.LastText();
-  return "drovik-update: the update failed";
+std::string CHeadlessUpdate::FailureText() const {
+  const wxString text = drum_.FailureText();
+  return text.empty() ? "drovik-update: the update failed" : text.utf8_string();
 }
 
-void CHeadlessUpdate::SetProgress(int percent) {
-  Touch();
-  console_.SetProgress(percent);
-}
-
-void CHeadlessUpdate::ShowMessage(const wxString& text) {
-  Touch();
+void CHeadlessUpdate::OnDrumStatus(const wxString& text) {
   console_.ShowMessage(text);
 }
 
-void CHeadlessUpdate::SetStatus(const wxString& text) {
-  Touch();
-  console_.SetStatus(text);
-}
-
-void CHeadlessUpdate::SetVersionText(const wxString& text) {
+void CHeadlessUpdate::OnDrumVersion(const wxString& text) {
   console_.SetVersionText(text);
 }
 
-void CHeadlessUpdate::EnableUpdate(bool enable) {
-  Touch();
-  console_.EnableUpdate(enable);
-  if (enable && phase_ == Phase::kConnecting) deferred_.CallAfter([this] { PressUpdate(); });
+void CHeadlessUpdate::OnDrumProgress(int percent) {
+  console_.SetProgress(percent);
 }
 
-void CHeadlessUpdate::OnUpdateFact(UpdateFact what, const UpdateFacts& facts) {
-  Touch();
-  if (ITraceSink* sink = trace_.Sink(); sink != nullptr) {
-    if (const std::string note = FactNote(what, facts); !note.empty()) sink->WriteNote(note);
-  }
+void CHeadlessUpdate::OnDrumReady(bool ready) {
+  if (ready && phase_ == Phase::kConnecting) deferred_.CallAfter([this] { OnDrumRead(); });
+}
+
+void CHeadlessUpdate::OnDrumFact(UpdateFact what, const UpdateFacts& facts) {
   console_.OnUpdateFact(what, facts);
 }
 

@@ -1,5 +1,6 @@
-// One update without a window: connects to the drum, presses Update as soon
-// as the window would let the user, and watches the engine to its end.
+// One update without a window: a view of the drum's update that opens the
+// drum's ports, starts the update once the drum is read (after the question,
+// on a terminal), and prints it to its end.
 #pragma once
 
 #include <wx/event.h>
@@ -15,11 +16,8 @@
 #include "cli/stop_point.h"
 #include "cli/update_output.h"
 #include "clock/clock.h"
-#include "connection/drum_connection.h"
-#include "image/bin_resource.h"
-#include "trace/kept_trace.h"
-#include "update/port.h"
-#include "update/update_engine.h"
+#include "update/drum_update.h"
+#include "update/drum_update_observer.h"
 #include "update/update_facts.h"
 
 namespace Drovik::Cli {
@@ -32,12 +30,13 @@ struct UpdateAsk {
   int fd = 0;
 };
 
-// What the engine is given as the window: it passes everything on to the
-// output and notes what the run depends on.
-class CHeadlessUpdate final : public IProgress, public IUpdateObserver {
+// Passes what the drum's update tells on to the output, and ends the run
+// with its outcome.
+class CHeadlessUpdate final : public IDrumUpdateObserver {
  public:
-  // The trace and the image must outlive the run.
-  CHeadlessUpdate(CUpdateOutput& console, CKeptTrace& trace, const CBinResource& image,
+  // The output must outlive the run. allowStandIn: a yes given beforehand to
+  // writing a stand-in image.
+  CHeadlessUpdate(CUpdateOutput& console, const DrumTraceSetup& trace, bool allowStandIn,
                   UpdateAsk ask = {});
   CHeadlessUpdate(const CHeadlessUpdate&) = delete;
   CHeadlessUpdate& operator=(const CHeadlessUpdate&) = delete;
@@ -55,48 +54,39 @@ class CHeadlessUpdate final : public IProgress, public IUpdateObserver {
     StopPoint point;
   };
   const std::optional<Interruption>& Stopped() const { return interruption_; }
+  CDrumUpdate& Drum() { return drum_; }
 
   // A signal asked the run to stop; on the loop's thread. Mid-write, the
   // first Ctrl-C only says what stopping would do.
   void OnStopSignal(int signal);
 
-  // The engine has verified the new OS; from the application object.
-  void UpdateFinished();
-  // The engine has failed, having said why.
-  void UpdateFailed();
-
-  void SetProgress(int percent) override;
-  void ShowMessage(const wxString& text) override;
-  void SetStatus(const wxString& text) override;
-  void SetVersionText(const wxString& text) override;
-  void EnableUpdate(bool enable) override;
-
-  void OnUpdateFact(UpdateFact what, const UpdateFacts& facts) override;
+  void OnDrumStatus(const wxString& text) override;
+  void OnDrumVersion(const wxString& text) override;
+  void OnDrumProgress(int percent) override;
+  void OnDrumReady(bool ready) override;
+  void OnDrumFact(UpdateFact what, const UpdateFacts& facts) override;
+  void OnDrumOutcome(const DrumOutcome& outcome) override;
 
  private:
   enum class Phase { kConnecting, kAsking, kUpdating, kOver };
 
   bool Connect(const PortChoice& ports);
-  void PressUpdate();
+  // Once the drum is read: left alone, asked about, or updated.
+  void OnDrumRead();
   // The drum said yes, or was not asked.
   void StartUpdate();
   void Watch();
   void Fail(const std::string& text);
   // Ends the run as end says, and the loop with status.
   void Finish(RunEnd end, int status);
-  // What went wrong, as the engine or the transfer last said it.
-  std::string EngineError() const;
+  // Why the update failed, as it was said.
+  std::string FailureText() const;
   void Touch() { lastActivity_ = Drovik::Clock::Now(); }
 
   CUpdateOutput& console_;
-  CKeptTrace& trace_;
-  const CBinResource& image_;
   const UpdateAsk ask_;
   CConfirmQuestion question_;
-  // The engine goes before the port, and the port takes the stream with it.
-  CPort port_;
-  CUpdateEngine engine_;
-  CDrumConnection connection_{port_, engine_};  // goes first: it watches for both
+  CDrumUpdate drum_;
   wxEvtHandler deferred_;
   wxTimer watch_;
   wxEventLoopBase* loop_ = nullptr;

@@ -24,21 +24,9 @@ void CUpdateOutput::SetVersionText(const wxString& text) {
   ShowVersion("OS to install: " + version + note, version);
 }
 
-void CUpdateOutput::Text(const std::string& text) {
-  lastText_ = text;
-  saidSinceFact_ = true;
-  ShowText(text);
-}
-
-// The engine says why before it tells the failure: a text since the last
-// fact is the reason.
 void CUpdateOutput::OnUpdateFact(UpdateFact what, const UpdateFacts& facts) {
   facts_ = facts;
   tracker_.Fact(what, facts, now_());
-  if (what == UpdateFact::kPhase && facts.phase == UpdatePhase::kFailed && saidSinceFact_) {
-    failureText_ = lastText_;
-  }
-  saidSinceFact_ = false;
   switch (what) {
     case UpdateFact::kDrum: return ShowDrum();
     case UpdateFact::kPhase: {

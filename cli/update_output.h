@@ -1,7 +1,7 @@
-// What drovik-update shows of an update, whatever the form: the engine
-// speaks to it as to the window, in texts and a percentage, and tells it the
-// update's facts beside them; it follows the phase and the figures, and
-// remembers what was said, for the form to show as it will.
+// What drovik-update shows of an update, whatever the form: the drum's
+// update speaks to it as to the window, in texts and a percentage, and tells
+// it the update's facts beside them; it follows the phase and the figures
+// for the form to show as it will.
 #pragma once
 
 #include <functional>
@@ -37,8 +37,8 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
 
   // Changes only: the engine tells the same percentage once a block.
   void SetProgress(int percent) final;
-  void ShowMessage(const wxString& text) final { Text(text.utf8_string()); }
-  void SetStatus(const wxString& text) final { Text(text.utf8_string()); }
+  void ShowMessage(const wxString& text) final { ShowText(text.utf8_string()); }
+  void SetStatus(const wxString& text) final { ShowText(text.utf8_string()); }
   void SetVersionText(const wxString& text) final;
   // A button, which a console does not have.
   void EnableUpdate(bool) final {}
@@ -70,9 +70,6 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
   // A question is asked next, at the start of a line of its own.
   virtual void ClearLine() {}
 
-  const std::string& LastText() const { return lastText_; }
-  // What the engine said as it failed; empty when it said nothing then.
-  const std::string& FailureText() const { return failureText_; }
   const UpdateFacts& Facts() const { return facts_; }
   const UpdateSnapshot& Snapshot() const { return tracker_.Snapshot(); }
 
@@ -96,17 +93,12 @@ class CUpdateOutput : public IProgress, public IUpdateObserver {
   double Elapsed() const;
 
  private:
-  void Text(const std::string& text);
-
   Now now_ = &Drovik::Clock::Now;
   ProgressClock::time_point start_;
   CUpdateTracker tracker_;
   CTransferEstimator estimator_;
   UpdateFacts facts_;
   std::string versionNote_;
-  std::string lastText_;
-  std::string failureText_;
-  bool saidSinceFact_ = false;  // a text came after the last fact
   bool portsOpen_ = false;
 };
 

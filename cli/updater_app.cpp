@@ -19,6 +19,8 @@
 #include "midi/driver/jack_period.h"
 #include "midi/driver/midi_driver.h"
 #include "midi/printable_name.h"
+#include "trace/kept_trace.h"
+#include "update/drum_update.h"
 
 namespace Drovik::Cli {
 namespace {
@@ -29,9 +31,7 @@ using Efra::MIDI::PrintableName;
 // given beforehand; without it, the drum is not even looked for. Empty when
 // it may be written.
 std::string StandInRefusal(bool allowed) {
-  const Firmware::StandInWrite decision = Firmware::DecideStandInWrite(
-      Firmware::IsStandInImage(), Efra::MIDI::Driver::UsesInProcessDevices(), allowed, false);
-  if (decision == Firmware::StandInWrite::kWrite) return "";
+  if (CDrumUpdate::StandInFor(allowed, false) == Firmware::StandInWrite::kWrite) return "";
   return std::string(
              "drovik-update: this build carries a stand-in OS image for testing, not the drum "
              "maker's OS; a drum given it loses its OS for bytes that cannot run. Give "
@@ -167,36 +167,34 @@ int CUpdaterApp::Update() {
     output->Say(FoundLine(found.front()));
     ports = {found.front().in, found.front().out};
   }
-  const CBinResource image;
-  if (!image.IsOk()) return Stop(*output, 1, image.GetError() + "\n");
   const std::string named = RequestedTracePath(options_.trace);
-  CKeptTrace trace(named, TraceFolder(&ProcessEnvironment));
-  if (!named.empty() && trace.Writer() == nullptr) {
+  CHeadlessUpdate update(*output, {"drovik-update", named, TraceFolder(&ProcessEnvironment)},
+                         options_.allowStandIn, MakeAsk(options_));
+  const CBinResource& image = update.Drum().Image();
+  if (!image.IsOk()) return Stop(*output, 1, image.GetError() + "\n");
+  if (!named.empty() && !update.Drum().HasTrace()) {
     return Stop(*output, 1, "drovik-update: cannot write the trace to " + named + "\n");
   }
-  trace.WriteHead(MakeTraceHead("drovik-update", image.GetData(), image.GetSize()));
 
   if (Firmware::IsStandInImage()) {
     output->SetVersionNote(std::string(Firmware::kStandInNote) + ", not the drum maker's OS");
   }
   output->SetPeriodSource(&Efra::MIDI::Driver::CurrentPeriod);
   RunOutcome outcome;
-  std::optional<CHeadlessUpdate::Interruption> stopped;
-  {
-    CHeadlessUpdate update(*output, trace, image, MakeAsk(options_));
-    update_ = &update;
-    outcome.status = update.Run(*loop, ports);
-    update_ = nullptr;
-    outcome.end = update.End();
-    outcome.error = update.Failure();
-    stopped = update.Stopped();
-  }
+  update_ = &update;
+  outcome.status = update.Run(*loop, ports);
+  update_ = nullptr;
+  outcome.end = update.End();
+  outcome.error = update.Failure();
   // Said once the engine, the port and the stream are gone, so that the
   // trace ends with it.
-  if (stopped) return Interrupted(*output, &trace, stopped->signal, stopped->point);
+  update.Drum().Close();
+  if (const auto& stopped = update.Stopped()) {
+    return Interrupted(*output, &update.Drum(), stopped->signal, stopped->point);
+  }
   const int status = outcome.status;
   if (outcome.end == RunEnd::kDeclined) outcome.error = "drovik-update: not updated, as answered";
-  outcome.trace = trace.KeptPath();
+  outcome.trace = update.Drum().KeptTracePath();
   output->End(outcome);
   if (status != 0 && outcome.end != RunEnd::kDeclined) {
     std::cerr << outcome.error << std::endl;
@@ -215,7 +213,7 @@ void CUpdaterApp::OnStopSignal(int signal, wxEventLoopBase& loop) {
   if (loop.IsRunning()) loop.Exit(StopStatus(signal));
 }
 
-int CUpdaterApp::Interrupted(CUpdateOutput& output, CKeptTrace* trace, int signal,
+int CUpdaterApp::Interrupted(CUpdateOutput& output, CDrumUpdate* drum, int signal,
                              StopPoint point) {
   const int status = StopStatus(signal);
   const std::string line = StopLine(signal, point);
@@ -224,22 +222,13 @@ int CUpdaterApp::Interrupted(CUpdateOutput& output, CKeptTrace* trace, int signa
   outcome.status = status;
   outcome.error = line;
   outcome.signal = SignalName(signal);
-  if (trace != nullptr) outcome.trace = trace->KeptPath();
+  if (drum != nullptr) outcome.trace = drum->KeptTracePath();
   output.End(outcome);
   std::cerr << line << std::endl;
-  if (trace != nullptr && trace->Writer() != nullptr) {
-    trace->Writer()->WriteNote(std::string("Interrupted by ") + SignalName(signal) + " " +
-                               StopFacts(point));
+  if (drum != nullptr) {
+    drum->NoteInTrace(std::string("Interrupted by ") + SignalName(signal) + " " + StopFacts(point));
   }
   return status;
-}
-
-void CUpdaterApp::UpdateFinished() {
-  if (update_ != nullptr) update_->UpdateFinished();
-}
-
-void CUpdaterApp::UpdateFailed() {
-  if (update_ != nullptr) update_->UpdateFailed();
 }
 
 }  // namespace Drovik::Cli

@@ -1,5 +1,5 @@
 // drovik-update's application object: runs one update on a console event
-// loop, and is where the engine's word on how the update ended arrives.
+// loop.
 #pragma once
 
 #include <wx/app.h>
@@ -14,8 +14,10 @@
 #include "cli/update_options.h"
 #include "clock/monotonic_app.h"
 #include "connection/drum_probe.h"
-#include "trace/kept_trace.h"
-#include "update/update_finished.h"
+
+namespace Drovik {
+class CDrumUpdate;
+}
 
 namespace Drovik::Cli {
 
@@ -24,7 +26,7 @@ class CHeadlessUpdate;
 class CUpdateOutput;
 
 // Its timers follow the monotonic clock, whatever happens to the wall clock.
-class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
+class CUpdaterApp : public Clock::CMonotonicConsoleApp {
  public:
   // signals: those that stop an update, taken while it runs; null for none.
   // resize: the terminal's change of size, for the bar; null for none.
@@ -35,8 +37,6 @@ class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
   int Update();
   // --find: prints the drum's ports; 1 when no drum answers, 2 when several do.
   int Find();
-  void UpdateFinished() override;
-  void UpdateFailed() override;
 
  private:
   // The output the options ask for; a console one is console_ too.
@@ -46,8 +46,9 @@ class CUpdaterApp : public Clock::CMonotonicConsoleApp, public IUpdateFinished {
   // Before the update runs, a signal ends the loop at once.
   void OnStopSignal(int signal, wxEventLoopBase& loop);
   // Ends a stopped run as every run ends: the output, one line on where the
-  // drum was left, the trace's last line (trace: null without one), the status.
-  int Interrupted(CUpdateOutput& output, CKeptTrace* trace, int signal, StopPoint point);
+  // drum was left, the trace's last line (drum: null before there was one),
+  // the status.
+  int Interrupted(CUpdateOutput& output, CDrumUpdate* drum, int signal, StopPoint point);
 
   CUpdateOptions options_;
   CStopSignals* signals_;

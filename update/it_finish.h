@@ -7,7 +7,6 @@ class IITFinish {
  public:
   // Every section has been acknowledged (done), or a time-out cleared done.
   virtual void ITProtocolFinished(bool done) = 0;
-  virtual void CodeSectionStarted(uint32_t value) = 0;
 
  protected:
   ~IITFinish() = default;

@@ -41,8 +41,8 @@ constexpr const char* kReceivingText = "Receiving...    ";
 
 // The drum's bar: erasing fills 0 to 29 (100 / 30), sending 30 to 100
 // (100 / 70, after 30).
-constexpr double kEraseDisplayDivisor = 3.3333333333333335;
-constexpr double kSendDisplayDivisor = 1.4285714285714286;
+constexpr double kEraseDisplayDivisor = 100.0 / 30.0;
+constexpr double kSendDisplayDivisor = 100.0 / 70.0;
 constexpr double kSendDisplayStart = 30;
 
 // The size of a data request's 32-bit length field: coded, ceil(32 / 7)
@@ -405,26 +405,6 @@ void CITProtocol::SetState(int32_t state) {
   port_->TraceState("driver", state, StateName(state));
 }
 
-// Unregistered, the driver and its client get no reply; with their timers
-// stopped, no time-out. Deleting them here could pull an object from under a
-// call still running, when the owner stops the driver from inside it.
-void CITProtocol::StopTransfer() {
-#ifdef DROVIK_PLANTED_FAULT
-  // Built only into the hostile-drum fuzzer's second program, to show that
-  // its checks catch a driver that hears on and writes on once stopped.
-  reported_ = true;
-#else
-  stopped_ = true;
-  reported_ = true;
-  StopTimeout();
-  port_->Unregister(this);
-  if (displayClient_) {
-    port_->Unregister(displayClient_.get());
-    displayClient_->StopTimeout();
-  }
-#endif
-}
-
 // The owner hears of the end once: the first word, success or failure, stands.
 void CITProtocol::Report(bool done) {
   if (reported_) return;
@@ -434,7 +414,7 @@ void CITProtocol::Report(bool done) {
 
 // The driver has stopped before anyone hears why.
 void CITProtocol::Fail(UpdateFailure failure, const wxString& text) {
-  report_->Failure(failure);
+  report_->Failure(failure, text.utf8_string());
   SetState(kFailed);
   StopTimeout();
   progress_->ShowMessage(text);

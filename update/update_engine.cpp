@@ -8,7 +8,6 @@
 #include "protocol/timing.h"
 #include "update/broken_state.h"
 #include "update/it_protocol.h"
-#include "update/update_finished.h"
 
 using namespace Haln::Protocol::Ctrl;
 using Drovik::DrumState;
@@ -69,17 +68,16 @@ void CUpdateEngine::Ask(int state, Haln::Port::CMsgBase&& query) {
 
 // Failed may be entered from inside one of the driver's calls: the driver is
 // stopped there and deleted only with the engine, never under its own feet.
-// Whoever shows the update hears of its failure once, as of its success.
+// The observer hears of the failure once, as the phase kFailed, with its
+// kind and text among the facts.
 void CUpdateEngine::Fail(UpdateFailure failure, const wxString& text) {
-  const bool already = state_ == kFailed;
   StopTimeout();
   pausing_ = false;
   SetState(kFailed);
   if (driver_) driver_->StopTransfer();
   if (!text.empty()) progress_->ShowMessage(text);
-  report_.Failure(failure);
+  report_.Failure(failure, text.utf8_string());
   report_.Phase(UpdatePhase::kFailed);
-  if (!already) UpdateFailed();
 }
 
 void CUpdateEngine::Ignore(uint32_t type) {
@@ -185,7 +183,7 @@ void CUpdateEngine::DeviceConnected() {
 }
 
 // The MIDI port cannot see the drum go away, so the engine calls this itself
-// right after asking for a reboot.
+// right after asking for a reboot, and pauses before asking the drum again.
 void CUpdateEngine::DeviceDisconnected() {
   switch (state_) {
     case kIdle:
@@ -195,13 +193,13 @@ void CUpdateEngine::DeviceDisconnected() {
     case kRebootRequested:
       progress_->ShowMessage("Rebooting to update mode...");
       SetState(kRebootingToUpdate);
-      if (WatchesDisconnects()) Pause();
+      Pause();
       return;
     case kRestarting:
       progress_->ShowMessage("Waiting for reboot to complete...");
       SetState(kWaitingForOS);
       report_.Phase(UpdatePhase::kVerifying);
-      if (WatchesDisconnects()) Pause();
+      Pause();
       return;
     default:
       Fail(UpdateFailure::kLostContact,
@@ -310,11 +308,10 @@ bool CUpdateEngine::StartUpdate(const uint8_t* data, uint32_t size) {
   if (!image_->IsValid()) {
     progress_->SetStatus("ERROR: Resource PNC-file does not validate.");
     progress_->ShowMessage("ERROR: Resource PNC-file does note validate.");
-    report_.Failure(UpdateFailure::kBadImage);
+    report_.Failure(UpdateFailure::kBadImage, "ERROR: Resource PNC-file does note validate.");
     report_.Phase(UpdatePhase::kFailed);
     return false;
   }
-  action_ = kInstallImage;
   rebootAttempts_ = 0;
   updating_ = true;
   Ask(kCheckUpdateMode, CQryVersion(this));
@@ -377,7 +374,7 @@ void CUpdateEngine::CheckUpdateMode(const CRpyVersion& message) {
   report_.Phase(UpdatePhase::kRebooting);
   ++rebootAttempts_;
   SetState(kRebootRequested);
-  if (WatchesDisconnects()) OnDisconnect();
+  OnDisconnect();
 }
 
 void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
@@ -396,7 +393,7 @@ void CUpdateEngine::OnRpyProtocol(const CRpyProtocol& message) {
                                           display_, &report_);
   port_->Register(driver_.get());
   SetState(kTransferring);
-  if (action_ == kInstallImage) driver_->StartTransfer(*image_);
+  driver_->StartTransfer(*image_);
 }
 
 void CUpdateEngine::ITProtocolFinished(bool done) {
@@ -416,7 +413,7 @@ void CUpdateEngine::ITProtocolFinished(bool done) {
   osAsked_ = false;
   SetState(kRestarting);
   report_.Phase(UpdatePhase::kRestarting);
-  if (WatchesDisconnects()) OnDisconnect();
+  OnDisconnect();
 }
 
 void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
@@ -435,15 +432,6 @@ void CUpdateEngine::VerifyOS(const CRpyVersion& message) {
   updating_ = false;
   SetState(kIdle);
   report_.Phase(UpdatePhase::kDone);
-  UpdateFinished();
-}
-
-void CUpdateEngine::CodeSectionStarted(uint32_t value) {
-  CReqBoot boot(this);
-  boot.value = value;
-  Transmit(boot);
-  progress_->ShowMessage("BIN-file code section started.");
-  SetState(kIdle);
 }
 
 void CUpdateEngine::OnTimeout() {

@@ -40,7 +40,6 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
     kRestarting = 15,
     kWaitingForOS = 16,
   };
-  static constexpr int kInstallImage = 2;
 
   // Registers itself with the port, which it does not own.
   CUpdateEngine(IProgress* progress, CPort* port);
@@ -68,8 +67,8 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   // "v1.24"; an odd version adds its build: "v1.25, build 7".
   static wxString FormatVersion(uint16_t version, uint16_t build);
 
-  // What the update has done, told as facts beside the texts; not owned,
-  // may be null.
+  // What the update has done, told as facts beside the texts; its end is
+  // the phase kDone or kFailed. Not owned, may be null.
   void SetObserver(Drovik::IUpdateObserver* observer) { report_.SetObserver(observer); }
   const Drovik::UpdateFacts& Facts() const { return report_.Facts(); }
 
@@ -101,7 +100,6 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   void SetReopen(Reopen reopen) { reopen_ = std::move(reopen); }
 
   void ITProtocolFinished(bool done) override;
-  void CodeSectionStarted(uint32_t value) override;
 
   void OnTimeout() override;
 
@@ -130,10 +128,8 @@ class CUpdateEngine : public Haln::Protocol::Ctrl::CCtrlBase,
   void Pause();
   void AfterPause();
   void AwaitReturn();
-  bool WatchesDisconnects() const { return port_->PortType() == Haln::Port::kCodedPortType; }
   const char* DeviceName() const { return port_->GetDevice().GetName(); }
 
-  int action_ = 0;
   bool display_ = false;
   uint16_t osVersion_ = 0;
   uint16_t osBuild_ = 0;

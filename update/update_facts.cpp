@@ -70,8 +70,12 @@ void CUpdateReport::Phase(UpdatePhase phase) {
   Tell(UpdateFact::kPhase);
 }
 
-void CUpdateReport::Failure(UpdateFailure failure) {
-  if (facts_.failure == UpdateFailure::kNone) facts_.failure = failure;
+void CUpdateReport::Failure(UpdateFailure failure, const std::string& text) {
+  if (facts_.failure != UpdateFailure::kNone || (failure == UpdateFailure::kNone && text.empty())) {
+    return;
+  }
+  facts_.failure = failure;
+  facts_.failureText = text;
 }
 
 void CUpdateReport::Plan(uint32_t sectionCount, uint64_t bytesTotal, uint32_t blockSize) {

@@ -68,6 +68,9 @@ struct DrumState {
 struct UpdateFacts {
   UpdatePhase phase = UpdatePhase::kConnecting;
   UpdateFailure failure = UpdateFailure::kNone;
+  // The text shown for the failure, as shown ("ERROR: ..."); empty when
+  // nothing was said as it failed.
+  std::string failureText;
   std::optional<DrumVersion> image;  // the version to install, once the image is checked
   std::optional<DrumState> before;   // once the drum's versions and mode are read
   std::optional<DrumVersion> after;  // read from the restarted drum, matching or not
@@ -92,7 +95,7 @@ struct UpdateFacts {
 enum class UpdateFact {
   kImage,    // the image's version is known
   kDrum,     // the drum's versions and mode are read
-  kPhase,    // a new phase (a failure is the phase kFailed)
+  kPhase,    // a new phase; kDone and kFailed are the update's outcome
   kSection,  // a section is begun, to erase or to send
   kErased,   // an erase block is acknowledged
   kSent,     // a data block is acknowledged
@@ -122,9 +125,9 @@ class CUpdateReport {
   // A new update starts from these facts: the drum as read, the image known.
   void Start();
   void Phase(UpdatePhase phase);
-  // Why the update is failing; said before the phase kFailed, and the first
-  // reason given stands.
-  void Failure(UpdateFailure failure);
+  // Why the update is failing, and the text shown for it; said before the
+  // phase kFailed, and the first reason given stands.
+  void Failure(UpdateFailure failure, const std::string& text);
   void Plan(uint32_t sectionCount, uint64_t bytesTotal, uint32_t blockSize);
   void EraseTotal(uint32_t blocks) { facts_.eraseTotal = blocks; }
   void Section(uint32_t section, uint32_t memory);

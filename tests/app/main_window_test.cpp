@@ -36,7 +36,6 @@
 #include "tests/app/window_driver.h"
 #include "tests/support/child_process.h"
 #include "tests/support/event_recorder.h"
-#include "tests/support/gui_test_app.h"
 #include "tests/support/scoped_variable.h"
 
 namespace Drovik::Test {
@@ -75,6 +74,16 @@ class CTestFrame : public CImageTransferFrame {
     ++standInAsked;
     return writeStandIn;
   }
+
+ public:
+  // Counted as the window hears them: verified, and failed.
+  int finished = 0;
+  int failed = 0;
+
+  void OnDrumOutcome(const DrumOutcome& outcome) override {
+    ++(outcome.result == DrumResult::kFailed ? failed : finished);
+    CImageTransferFrame::OnDrumOutcome(outcome);
+  }
 };
 
 // The in-process devices behind a driver that is not the in-process one, as a
@@ -109,11 +118,9 @@ class MainWindowTest : public testing::Test {
     drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings_);
     frame_ = new CTestFrame;
     frame_->Show();
-    SetFrameUnderTest(frame_);
   }
 
   void TearDown() override {
-    SetFrameUnderTest(nullptr);
     if (frame_) frame_->Destroy();
     EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
     drum_.reset();
@@ -219,17 +226,17 @@ class MainWindowFailureTest : public MainWindowTest {
 // closes without a question.
 TEST_F(MainWindowFailureTest, AFailedTransferEndsTheUpdate) {
   Connect();
-  const int failures = UpdateFailedCalls();
-  const int successes = UpdateFinishedCalls();
+  const int failures = frame_->failed;
+  const int successes = frame_->finished;
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
   EXPECT_FALSE(SystemSleepAllowed());
-  ASSERT_TRUE(PumpUntil([&] { return UpdateFailedCalls() > failures; }));
-  EXPECT_EQ(UpdateFailedCalls(), failures + 1);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->failed > failures; }));
+  EXPECT_EQ(frame_->failed, failures + 1);
   EXPECT_EQ(Status(), "ERROR: The drum could not erase its flash (status 1).");
   EXPECT_TRUE(SystemSleepAllowed());
   EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Try Again");
   EXPECT_TRUE(Button().IsEnabled());
-  EXPECT_EQ(UpdateFinishedCalls(), successes);
+  EXPECT_EQ(frame_->finished, successes);
   EXPECT_TRUE(SaveWindowPicture(*frame_, "window-after-failure"));
   frame_->Close();
   EXPECT_TRUE(PumpUntil([this] { return !frame_; })) << "closing asked whether to quit";
@@ -270,12 +277,12 @@ TEST_F(MainWindowFailureTest, TryAgainOnTheDrumStillThereNeedsNoReconnect) {
   Connect();
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
   ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Try Again"; }, 120s));
-  const int successes = UpdateFinishedCalls();
+  const int successes = frame_->finished;
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
   EXPECT_EQ(Status(), "Asking Vantor Drovik for its versions...");
   ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s))
       << Status();
-  EXPECT_EQ(UpdateFinishedCalls(), successes + 1);
+  EXPECT_EQ(frame_->finished, successes + 1);
   EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
 }
 
@@ -390,13 +397,13 @@ class MainWindowTracedTest : public MainWindowTest {
 // The trace is whole once the window is gone: read it only then.
 TEST_F(MainWindowTracedTest, AWholeUpdateEndsWithDoneWhichCloses) {
   Connect();
-  const int finishedBefore = UpdateFinishedCalls();
+  const int finishedBefore = frame_->finished;
   StartUpdate();
   ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
   EXPECT_EQ(Status(), "Update completed successfully.");
   EXPECT_EQ(Progress(), 100);
   EXPECT_TRUE(Button().IsEnabled());
-  EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
+  EXPECT_EQ(frame_->finished, finishedBefore + 1);
   EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
   EXPECT_EQ(frame_->standInAsked, 0);
   // Enter ends the program: Done is the default button and has the focus.
@@ -480,13 +487,13 @@ class MainWindowSameOsTest : public MainWindowTest {
 TEST_F(MainWindowSameOsTest, UpdateInstallsTheSameOsAgain) {
   Connect();
   ASSERT_EQ(Status(), "The drum already runs v1.24 (build 134); Update installs it again.");
-  const int finishedBefore = UpdateFinishedCalls();
+  const int finishedBefore = frame_->finished;
   StartUpdate();
   ASSERT_TRUE(PumpUntil([&] { return Label(*frame_, "ID_UPDATE_BUTTON") == "Done"; }, 120s));
   EXPECT_EQ(Status(), "Update completed successfully.");
   EXPECT_EQ(Progress(), 100);
   EXPECT_TRUE(Button().IsEnabled());
-  EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
+  EXPECT_EQ(frame_->finished, finishedBefore + 1);
   EXPECT_TRUE(drum_->Instrument().Summary().holdsImage);
 }
 
@@ -505,7 +512,6 @@ TEST_F(MainWindowTest, SaysHowLongALongTransferTakesWhileItRuns) {
     if (!frame_) {
       frame_ = new CTestFrame;
       frame_->Show();
-      SetFrameUnderTest(frame_);
     }
     frame_->SetPeriodSource([&] { return Drovik::MidiPeriod{c.frames, 48000}; });
     UseARealLink(c.said);
@@ -538,14 +544,15 @@ TEST_F(MainWindowTest, SaysHowLongALongTransferTakesWhileItRuns) {
 // next (the drum gone, or back and ready): it is the way out.
 TEST_F(MainWindowTest, AfterDoneTheButtonStaysDoneAndCloses) {
   Connect();
-  frame_->UpdateFinished();
-  frame_->EnableUpdate(true);
+  frame_->OnDrumOutcome(
+      {DrumResult::kVerified, UpdateFailure::kNone, "Update completed successfully."});
+  frame_->OnDrumReady(true);
   EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Done");
 
-  frame_->EnableUpdate(false);
+  frame_->OnDrumReady(false);
   EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Done");
   EXPECT_TRUE(Button().IsEnabled());
-  frame_->EnableUpdate(true);
+  frame_->OnDrumReady(true);
   EXPECT_EQ(Label(*frame_, "ID_UPDATE_BUTTON"), "Done");
   ASSERT_TRUE(Press(*frame_, "ID_UPDATE_BUTTON"));
   EXPECT_TRUE(PumpUntil([this] { return !frame_; }));
@@ -994,7 +1001,7 @@ std::string TextScale() {
 }
 
 TEST_F(MainWindowTest, TextSizeNothingIsCut) {
-  frame_->SetStatus("The drum is waiting in update mode: press Update to finish the update.");
+  frame_->OnDrumStatus("The drum is waiting in update mode: press Update to finish the update.");
   ExpectNothingCut(*frame_);
   bool looked = false;
   CModalDialogWatcher look([&](wxDialog& dialog) {

@@ -159,24 +159,6 @@ TEST(ConsoleProgress, PutsTheVersionNoteInBracketsAfterTheVersion) {
             "[   0.0s] Your current OS is v1.20.\n");
 }
 
-// The reason for a failure is what the engine said as it failed, whatever
-// the words; texts after it do not replace it.
-TEST(ConsoleProgress, RemembersTheLastTextAndWhatWasSaidAtTheFailure) {
-  std::ostringstream out;
-  CConsoleProgress progress(out, false);
-  CFactsFeed feed(progress);
-  progress.ShowMessage("Sending update...");
-  feed.Phase(UpdatePhase::kSending);
-  EXPECT_EQ(progress.LastText(), "Sending update...");
-  EXPECT_EQ(progress.FailureText(), "");
-  progress.ShowMessage("The drum gave up.");
-  feed.Fail(UpdateFailure::kDrumRefused);
-  progress.SetStatus("Connected, but unable to get OS version and build.");
-  progress.SetVersionText("v1.24");
-  EXPECT_EQ(progress.LastText(), "Connected, but unable to get OS version and build.");
-  EXPECT_EQ(progress.FailureText(), "The drum gave up.");
-}
-
 // A transfer that takes over a minute at the MIDI system's period is said
 // as it begins, after the phase: on a terminal above the bar, in a log with
 // its time. A short one, a system without a period or quiet says nothing.

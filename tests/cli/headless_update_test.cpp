@@ -28,7 +28,6 @@
 #include "tests/cli/answer_pipe.h"
 #include "tests/support/clock_on_idle.h"
 #include "tests/support/event_recorder.h"
-#include "tests/support/test_app.h"
 
 namespace Drovik::Cli {
 namespace {
@@ -61,24 +60,6 @@ class CSimulatedDrum {
  private:
   std::shared_ptr<Efra::MIDI::Driver::CVirtualDriver> driver_;
   std::unique_ptr<Sim::CVirtualDrum> drum_;
-};
-
-// The engine tells the end of the update to the application object, which
-// passes it on to the run, as drovik-update's does.
-class CUpdateEndForwarded {
- public:
-  explicit CUpdateEndForwarded(CHeadlessUpdate& update) {
-    Test::SetUpdateEndHook([&update](bool finished) {
-      if (finished) {
-        update.UpdateFinished();
-      } else {
-        update.UpdateFailed();
-      }
-    });
-  }
-  ~CUpdateEndForwarded() { Test::SetUpdateEndHook({}); }
-  CUpdateEndForwarded(const CUpdateEndForwarded&) = delete;
-  CUpdateEndForwarded& operator=(const CUpdateEndForwarded&) = delete;
 };
 
 // The run's last line, or in JSON its result object's summary.
@@ -169,17 +150,13 @@ TEST(HeadlessUpdate, LeavesADrumThatRunsTheImageAloneAndAsksBeforeWriting) {
     } else {
       output = std::make_unique<CConsoleProgress>(out, false, c.style == OutputStyle::kQuiet);
     }
-    CKeptTrace trace("", "");
-    const CBinResource image;
-    ASSERT_TRUE(image.IsOk());
-
     const Sim::CSimSummary before = drum.Instrument().Summary();
     RunOutcome outcome;
     {
       const UpdateAsk ask =
           c.answer ? UpdateAsk{c.force, &asked, input.ReadEnd()} : UpdateAsk{c.force, nullptr, 0};
-      CHeadlessUpdate update(*output, trace, image, ask);
-      const CUpdateEndForwarded forwarded(update);
+      CHeadlessUpdate update(*output, {}, false, ask);
+      ASSERT_TRUE(update.Drum().Image().IsOk());
       // Bounds only a run that never ends, which the run's own watch would
       // not end while a question waits.
       bool overran = false;

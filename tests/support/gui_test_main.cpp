@@ -1,7 +1,6 @@
-// GoogleTest main for window tests: a private X display, the GUI toolkit
-// initialised on it, and an application object that passes the completion of
-// a verified update to the window under test, as the program's own does.
-// A timer made while a test drives the clock runs on that clock.
+// GoogleTest main for window tests: a private X display and the GUI toolkit
+// initialised on it. A timer made while a test drives the clock runs on that
+// clock.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -12,10 +11,8 @@
 
 #include "clock/clock.h"
 #include "clock/clock_timer.h"
-#include "tests/support/gui_test_app.h"
 #include "tests/support/private_state.h"
 #include "tests/support/xvfb_server.h"
-#include "update/update_finished.h"
 
 namespace Drovik::Test {
 namespace {
@@ -31,26 +28,10 @@ class CGuiTestTraits final : public wxGUIAppTraits {
   }
 };
 
-class CGuiTestApp : public wxApp, public IUpdateFinished {
- public:
-  void UpdateFinished() override {
-    ++calls;
-    if (frame != nullptr) frame->UpdateFinished();
-  }
-  void UpdateFailed() override {
-    ++failures;
-    if (frame != nullptr) frame->UpdateFailed();
-  }
-
-  CImageTransferFrame* frame = nullptr;
-  int calls = 0;
-  int failures = 0;
-
+class CGuiTestApp : public wxApp {
  protected:
   wxAppTraits* CreateTraits() override { return new CGuiTestTraits; }
 };
-
-CGuiTestApp* app = nullptr;
 
 // A toolkit assertion fails the test instead of opening a box.
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -60,18 +41,6 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }
 
 }  // namespace
-
-void SetFrameUnderTest(CImageTransferFrame* frame) {
-  app->frame = frame;
-}
-
-int UpdateFinishedCalls() {
-  return app->calls;
-}
-
-int UpdateFailedCalls() {
-  return app->failures;
-}
 
 }  // namespace Drovik::Test
 
@@ -87,8 +56,7 @@ int main(int argc, char** argv) {
   }
   setenv("DISPLAY", display.Display().c_str(), 1);
   setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus to look for
-  Drovik::Test::app = new Drovik::Test::CGuiTestApp;
-  wxApp::SetInstance(Drovik::Test::app);
+  wxApp::SetInstance(new Drovik::Test::CGuiTestApp);
   if (!wxEntryStart(argc, argv)) return 1;
   // The tests close windows at will; and an error must fail a test, not wait
   // in a modal box.

@@ -12,7 +12,6 @@
 #include "tests/support/bytes.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/frames.h"
-#include "tests/support/test_app.h"
 #include "tests/update/update_fixture.h"
 
 namespace Drovik::Test {
@@ -89,7 +88,7 @@ TEST_F(FailedTransferTest, EveryWayIntoFailedStopsTheDriver) {
       settings.faults.lateReply.push_back({{{2, 4}, 40}, 300});
     }
     Connect(settings);
-    const int failed = UpdateFailedCalls();
+    const int failed = facts_.Ended(UpdatePhase::kFailed);
     ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
     ASSERT_TRUE(PumpUntil([&] {
       return Drum().Conversation().Count(c.driverTimesOut ? "(lost)" : "(answered late)") > 0;
@@ -105,7 +104,7 @@ TEST_F(FailedTransferTest, EveryWayIntoFailedStopsTheDriver) {
     PumpFor(std::chrono::milliseconds(900));
     EXPECT_EQ(sentAfterFailure_, 0) << c.name;
     EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed) << c.name;
-    EXPECT_EQ(UpdateFailedCalls(), failed + 1) << c.name;
+    EXPECT_EQ(facts_.Ended(UpdatePhase::kFailed), failed + 1) << c.name;
     const auto messages = progress_.Messages();
     if (c.text != nullptr) {
       // The one text; the engine's after Failed was entered and the driver stopped.

@@ -37,7 +37,6 @@ class COwnerLog : public IITFinish {
     finished.push_back(done);
     if (stops != nullptr) stops->StopTransfer();
   }
-  void CodeSectionStarted(uint32_t) override { ADD_FAILURE() << "never called by the driver"; }
 
   std::vector<bool> finished;
   CITProtocol* stops = nullptr;  // stopped from inside the call, as an engine does

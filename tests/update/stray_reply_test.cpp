@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "protocol/ctrl/ctrl_messages.h"
-#include "tests/support/test_app.h"
 #include "tests/update/update_fixture.h"
 
 namespace Drovik::Test {
@@ -102,14 +101,14 @@ TEST_F(StrayReplyTest, ChangeNothingInAnyStateAndAreNoted) {
     c.configure(settings);
     Connect(settings);
     EXPECT_TRUE(progress_.calls.back() == "SetStatus Your current OS is v1.20.") << c.name;
-    const int finished = UpdateFinishedCalls();
-    const int failed = UpdateFailedCalls();
+    const int finished = facts_.Ended(UpdatePhase::kDone);
+    const int failed = facts_.Ended(UpdatePhase::kFailed);
     Update();
     EXPECT_EQ(states_, c.states) << c.name;
     EXPECT_EQ(progress_.Messages().back(), c.last) << c.name;
     const bool success = c.states.back() == CUpdateEngine::kIdle;
-    EXPECT_EQ(UpdateFinishedCalls(), finished + (success ? 1 : 0)) << c.name;
-    EXPECT_EQ(UpdateFailedCalls(), failed + (success ? 0 : 1)) << c.name;
+    EXPECT_EQ(facts_.Ended(UpdatePhase::kDone), finished + (success ? 1 : 0)) << c.name;
+    EXPECT_EQ(facts_.Ended(UpdatePhase::kFailed), failed + (success ? 0 : 1)) << c.name;
     EXPECT_EQ(Drum().Summary().holdsImage, success) << c.name;
 
     std::vector<std::string> notes;

@@ -9,7 +9,6 @@
 #include "tests/support/bytes.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/frames.h"
-#include "tests/support/test_app.h"
 #include "tests/update/update_fixture.h"
 
 namespace Drovik::Test {
@@ -47,8 +46,8 @@ TEST_P(WholeUpdateTest, TheWindowSeesEveryStepAndTheFlashHoldsTheImage) {
                       : "SetStatus The drum is waiting in update mode: press Update to finish "
                         "the update."))
       << "the drum's OS before the update, or the update it waits for";
-  const int finishedBefore = UpdateFinishedCalls();
-  const int failedBefore = UpdateFailedCalls();
+  const int finishedBefore = facts_.Ended(UpdatePhase::kDone);
+  const int failedBefore = facts_.Ended(UpdatePhase::kFailed);
   Update();
 
   std::vector<std::string> expected = kWholeUpdate;
@@ -58,8 +57,8 @@ TEST_P(WholeUpdateTest, TheWindowSeesEveryStepAndTheFlashHoldsTheImage) {
   EXPECT_EQ(progress_.ProgressBefore("Sending update...", 0), 11) << "erasing done";
   EXPECT_EQ(progress_.ProgressBefore("Sending update...", 1), 99) << "data section starts";
   EXPECT_EQ(progress_.LastProgress(), 100);
-  EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
-  EXPECT_EQ(UpdateFailedCalls(), failedBefore);
+  EXPECT_EQ(facts_.Ended(UpdatePhase::kDone), finishedBefore + 1);
+  EXPECT_EQ(facts_.Ended(UpdatePhase::kFailed), failedBefore);
 
   const Sim::CSimSummary summary = Drum().Summary();
   EXPECT_TRUE(summary.holdsImage);
@@ -163,8 +162,8 @@ TEST_P(UpdateFailureTest, EndsWithItsTextAndNeverAsASuccess) {
   CSimSettings settings;
   c.configure(settings);
   Connect(settings);
-  const int finishedBefore = UpdateFinishedCalls();
-  const int failedBefore = UpdateFailedCalls();
+  const int finishedBefore = facts_.Ended(UpdatePhase::kDone);
+  const int failedBefore = facts_.Ended(UpdatePhase::kFailed);
   ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
   Settle();
   const auto messages = progress_.Messages();
@@ -175,8 +174,9 @@ TEST_P(UpdateFailureTest, EndsWithItsTextAndNeverAsASuccess) {
   EXPECT_FALSE(Has(messages, "Update completed successfully."));
   EXPECT_EQ(engine_->GetState(), c.state);
   EXPECT_EQ(engine_->IsBusy(), c.state != CUpdateEngine::kFailed);
-  EXPECT_EQ(UpdateFinishedCalls(), finishedBefore);
-  EXPECT_EQ(UpdateFailedCalls(), failedBefore + (c.state == CUpdateEngine::kFailed ? 1 : 0));
+  EXPECT_EQ(facts_.Ended(UpdatePhase::kDone), finishedBefore);
+  EXPECT_EQ(facts_.Ended(UpdatePhase::kFailed),
+            failedBefore + (c.state == CUpdateEngine::kFailed ? 1 : 0));
 
   // The facts name the failure after its text, and where it came.
   const std::vector<UpdatePhase> phases = facts_.Phases();
@@ -274,7 +274,7 @@ TEST_P(TryAgainTest, ReadsTheDrumAndResumesAFailedUpdate) {
   Connect(settings);
   if (c.update) Update();
   ASSERT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
-  const int finishedBefore = UpdateFinishedCalls();
+  const int finishedBefore = facts_.Ended(UpdatePhase::kDone);
 
   ASSERT_TRUE(engine_->TryAgain(image_.GetData(), image_.GetSize()));
   EXPECT_EQ(engine_->ResumesUpdate(), c.resumes);
@@ -284,14 +284,14 @@ TEST_P(TryAgainTest, ReadsTheDrumAndResumesAFailedUpdate) {
   Settle();
   if (c.resumes) {
     EXPECT_EQ(progress_.Messages().back(), "Update completed successfully.");
-    EXPECT_EQ(UpdateFinishedCalls(), finishedBefore + 1);
+    EXPECT_EQ(facts_.Ended(UpdatePhase::kDone), finishedBefore + 1);
     EXPECT_TRUE(Drum().Summary().holdsImage);
     EXPECT_EQ(engine_->Facts().phase, UpdatePhase::kDone);
   } else {
     EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
     EXPECT_TRUE(Has(progress_.calls, "EnableUpdate 1"));
     EXPECT_FALSE(Drum().Summary().holdsImage);
-    EXPECT_EQ(UpdateFinishedCalls(), finishedBefore);
+    EXPECT_EQ(facts_.Ended(UpdatePhase::kDone), finishedBefore);
   }
   EXPECT_FALSE(engine_->ResumesUpdate());
 }
@@ -467,13 +467,13 @@ TEST_F(UpdateTest, ALateVersionReplyAfterTheUpdateIsIgnored) {
   // ones (every 50 ms) have been asked and answered.
   settings.faults.lateReply.push_back({{{7, 0}, 4}, 300});
   Connect(settings);
-  const int failedBefore = UpdateFailedCalls();
+  const int failedBefore = facts_.Ended(UpdatePhase::kFailed);
   Update();
   ASSERT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
   PumpFor(std::chrono::milliseconds(500));
   EXPECT_EQ(progress_.Messages().back(), "Update completed successfully.");
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
-  EXPECT_EQ(UpdateFailedCalls(), failedBefore);
+  EXPECT_EQ(facts_.Ended(UpdatePhase::kFailed), failedBefore);
   EXPECT_GE(CountOf(Drum().Conversation().Messages(), "CRpyVersion"), 3u);
 
   // However many more come.
@@ -494,11 +494,11 @@ TEST_F(UpdateTest, LateAnswersAfterTheRebootIntoUpdateModeChangeNothing) {
   // before the update), answered after the next one (50 ms on) was.
   settings.faults.lateReply.push_back({{{7, 0}, 3}, 120});
   Connect(settings);
-  const int failedBefore = UpdateFailedCalls();
+  const int failedBefore = facts_.Ended(UpdatePhase::kFailed);
   Update();
   EXPECT_EQ(progress_.Messages(), kWholeUpdate);
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle);
-  EXPECT_EQ(UpdateFailedCalls(), failedBefore);
+  EXPECT_EQ(facts_.Ended(UpdatePhase::kFailed), failedBefore);
   EXPECT_EQ(CountOf(Drum().Conversation().Messages(), "CQryProtocol"), 1u);
 }
 

@@ -13,6 +13,14 @@ const std::vector<std::string> kWholeUpdate = {"Rebooting to update mode...",
                                                "Waiting for reboot to complete...",
                                                "Update completed successfully."};
 
+int CFactsRecorder::Ended(UpdatePhase end) const {
+  int count = 0;
+  for (const Told& fact : told) {
+    if (fact.what == UpdateFact::kPhase && fact.facts.phase == end) ++count;
+  }
+  return count;
+}
+
 std::vector<UpdatePhase> CFactsRecorder::Phases() const {
   std::vector<UpdatePhase> phases;
   for (const Told& fact : told) {

@@ -33,6 +33,8 @@ class CFactsRecorder final : public IUpdateObserver {
   }
   // The phases entered, in order.
   std::vector<UpdatePhase> Phases() const;
+  // How often an update ended so: kDone verified, kFailed failed.
+  int Ended(UpdatePhase end) const;
 
   struct Told {
     UpdateFact what;

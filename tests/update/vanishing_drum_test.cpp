@@ -17,7 +17,6 @@
 #include "sim/virtual_drum.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/progress_recorder.h"
-#include "tests/support/test_app.h"
 #include "tests/update/update_fixture.h"
 
 namespace Drovik::Test {
@@ -80,6 +79,7 @@ class VanishingDrumTest : public testing::Test {
     });
     drum_ = std::make_unique<Sim::CVirtualDrum>(*driver_, settings);
     engine_ = std::make_unique<CUpdateEngine>(&progress_, &port_);
+    engine_->SetObserver(&facts_);
     connection_ = std::make_unique<CDrumConnection>(port_, *engine_);
     ASSERT_TRUE(engine_->CheckImage(image_.GetData(), image_.GetSize()));
     std::string error;
@@ -115,6 +115,7 @@ class VanishingDrumTest : public testing::Test {
   std::shared_ptr<CBusyPortsDriver> busy_;  // the driver the host uses
   std::unique_ptr<Sim::CVirtualDrum> drum_;
   CProgressRecorder progress_;
+  CFactsRecorder facts_;
   CPort port_;
   std::unique_ptr<CUpdateEngine> engine_;
   std::unique_ptr<CDrumConnection> connection_;
@@ -139,11 +140,11 @@ TEST_F(VanishingDrumTest, ADrumGoneAtEachRestartIsUpdated) {
     settings.faults.vanishRenumber = c.renumber;
     Renew();
     Connect(settings);
-    const int finished = UpdateFinishedCalls();
+    const int finished = facts_.Ended(UpdatePhase::kDone);
     Update();
     EXPECT_EQ(progress_.Messages(), kWholeUpdate) << c.name;
     EXPECT_EQ(engine_->GetState(), CUpdateEngine::kIdle) << c.name;
-    EXPECT_EQ(UpdateFinishedCalls(), finished + 1) << c.name;
+    EXPECT_EQ(facts_.Ended(UpdatePhase::kDone), finished + 1) << c.name;
     EXPECT_TRUE(drum_->Instrument().Summary().holdsImage) << c.name;
     EXPECT_EQ(connection_->InName(),
               c.renumber ? std::string(Sim::kSimulatorName) + " 3" : Sim::kSimulatorName)
@@ -206,12 +207,12 @@ TEST_F(VanishingDrumTest, ADrumGoneDuringTheTransferIsLostAtOnce) {
   drum_->Device().SetLinkModel(Efra::MIDI::Driver::LinkModel::kUsbFullSpeed);
   ASSERT_TRUE(engine_->StartUpdate(image_.GetData(), image_.GetSize()));
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == CUpdateEngine::kTransferring; }));
-  const int failures = UpdateFailedCalls();
+  const int failures = facts_.Ended(UpdatePhase::kFailed);
   driver_->RemoveDevice(drum_->DeviceHandle());
   ASSERT_TRUE(PumpUntil([&] { return !engine_->IsBusy(); }));
   EXPECT_EQ(progress_.Messages().back(), "ERROR: Lost contact with Device.");
   EXPECT_EQ(engine_->GetState(), CUpdateEngine::kFailed);
-  EXPECT_EQ(UpdateFailedCalls(), failures + 1);
+  EXPECT_EQ(facts_.Ended(UpdatePhase::kFailed), failures + 1);
 }
 
 // Unplugged while idle: the window says so and offers no update; plugged in
