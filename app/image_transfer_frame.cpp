@@ -95,14 +95,12 @@ wxEND_EVENT_TABLE()
   m_estimator.SetPeriodSource(&Efra::MIDI::Driver::CurrentPeriod);
   // Every update leaves its trace for support; DROVIK_TRACE names another file.
   const std::string named = Drovik::RequestedTracePath({});
-  namespace Firmware = Drovik::Firmware;
-  const bool standInAllowed =
-      Firmware::ParseAllowStandIn(std::getenv(Firmware::kAllowStandInVariable)).value_or(false);
+  // The yes to a stand-in image is read as Update is pressed.
   m_drum = std::make_unique<Drovik::CDrumUpdate>(
       *this,
       Drovik::DrumTraceSetup{"drovik-os-update", named,
                              Drovik::TraceFolder(&Efra::MIDI::ProcessEnvironment)},
-      standInAllowed);
+      false);
   if (!named.empty() && !m_drum->HasTrace()) {
     wxLogWarning("Cannot write the trace to %s.", wxString::FromUTF8(named));
   }
@@ -146,8 +144,7 @@ void CImageTransferFrame::PortsChanging() {
 // The drum on its new ports is read, not updated: Update waits until it has
 // been read.
 void CImageTransferFrame::PortsChosen() {
-  m_failed = false;
-  ShowButton("Update", false);
+  ShowButton(ButtonRole::kUpdate, false);
 }
 
 // The quit question asked meanwhile has no more reason to be: the window
@@ -155,17 +152,15 @@ void CImageTransferFrame::PortsChosen() {
 void CImageTransferFrame::OnDrumOutcome(const Drovik::DrumOutcome& outcome) {
   AllowSystemSleep(true);
   if (outcome.result == Drovik::DrumResult::kFailed) {
-    m_failed = true;
-    ShowButton("Try Again", true);
+    ShowButton(ButtonRole::kTryAgain, true);
   } else {
     m_statusLine->KeepAsResult();
-    ShowButton("Done", true);
-    m_done = true;
+    ShowButton(ButtonRole::kDone, true);
   }
   ShowPortsButton();
   if (m_question != nullptr) m_question->EndModal(wxID_NO);
   ShowCaption();
-  if (m_failed) Layout();
+  if (m_role == ButtonRole::kTryAgain) Layout();
 }
 
 void CImageTransferFrame::OnDrumProgress(int percent) {
@@ -201,7 +196,7 @@ void CImageTransferFrame::OnDrumFact(Drovik::UpdateFact what, const Drovik::Upda
   if (what != Drovik::UpdateFact::kDrum) return;
   // The drum's own version now says what the stand-in note said meanwhile.
   m_statusLine->SetStandInNote(wxString());
-  if (m_done) return;
+  if (m_role == ButtonRole::kDone) return;
   if (m_drum->Offer() == Drovik::UpdateOffer::kReinstall) {
     SetStatus(wxString::FromUTF8("The drum already runs " + Drovik::VersionText(*facts.image) +
                                  "; Update installs it again."));
@@ -226,7 +221,7 @@ void CImageTransferFrame::OnDrumVersion(const wxString& text) {
 // After a verified update the button stays "Done", whatever the drum does
 // next: it is the way out, and the result stays readable above it.
 void CImageTransferFrame::OnDrumReady(bool ready) {
-  if (m_updateButton == nullptr || m_done) return;
+  if (m_updateButton == nullptr || m_role == ButtonRole::kDone) return;
   m_updateButton->Enable(ready);
   ShowPortsButton();
 }
@@ -247,9 +242,14 @@ bool CImageTransferFrame::ConfirmStandIn() {
 }
 
 // An end offered by the button is its default, with the focus: Enter takes it.
-void CImageTransferFrame::ShowButton(const wxString& label, bool offered) {
+void CImageTransferFrame::ShowButton(ButtonRole role, bool offered) {
+  m_role = role;
   if (m_updateButton == nullptr) return;
-  m_updateButton->SetLabel(label);
+  switch (role) {
+    case ButtonRole::kUpdate: m_updateButton->SetLabel("Update"); break;
+    case ButtonRole::kTryAgain: m_updateButton->SetLabel("Try Again"); break;
+    case ButtonRole::kDone: m_updateButton->SetLabel("Done"); break;
+  }
   m_updateButton->Enable(offered);
   if (!offered) return;
   m_updateButton->SetDefault();
@@ -265,7 +265,8 @@ bool CImageTransferFrame::Closing() {
 void CImageTransferFrame::ShowPortsButton() {
   if (m_portsButton == nullptr) return;
   const bool choosing = m_chooser != nullptr && m_chooser->Choosing();
-  m_portsButton->Enable(!m_done && !choosing && !m_drum->IsBusy() && m_drum->Image().IsOk());
+  m_portsButton->Enable(m_role != ButtonRole::kDone && !choosing && !m_drum->IsBusy() &&
+                        m_drum->Image().IsOk());
 }
 
 void CImageTransferFrame::ChooseOtherPorts() {
@@ -274,9 +275,13 @@ void CImageTransferFrame::ChooseOtherPorts() {
   m_chooser->ChooseNow();
 }
 
-// The drum's update says when the question is due. The drum may go away
-// while it is open: the button then no longer offers the update.
+// The drum's update says when the question is due, by the yes given
+// beforehand as it stands when the button is pressed. The drum may go away
+// while the question is open: the button then no longer offers the update.
 bool CImageTransferFrame::StandInMayBeWritten() {
+  namespace Firmware = Drovik::Firmware;
+  m_drum->SetStandInAllowed(
+      Firmware::ParseAllowStandIn(std::getenv(Firmware::kAllowStandInVariable)).value_or(false));
   if (m_drum->StandIn() == Drovik::Firmware::StandInWrite::kWrite) return true;
   return ConfirmStandIn() && m_updateButton != nullptr && m_updateButton->IsThisEnabled();
 }
@@ -285,10 +290,9 @@ bool CImageTransferFrame::StandInMayBeWritten() {
 // failed starts again once the drum has answered.
 void CImageTransferFrame::TryAgain() {
   if (!m_drum->TryAgain()) return;
-  m_failed = false;
   m_tracker = Drovik::CUpdateTracker();
   ShowCaption();
-  ShowButton("Update", false);
+  ShowButton(ButtonRole::kUpdate, false);
   ShowPortsButton();
   if (m_drum->ResumesUpdate()) AllowSystemSleep(false);
   if (m_drum->Reconnect()) {
@@ -300,11 +304,11 @@ void CImageTransferFrame::TryAgain() {
 }
 
 void CImageTransferFrame::OnUpdateButton(wxCommandEvent&) {
-  if (m_done) {
+  if (m_role == ButtonRole::kDone) {
     Destroy();
     return;
   }
-  if (m_failed) return TryAgain();
+  if (m_role == ButtonRole::kTryAgain) return TryAgain();
   if (!StandInMayBeWritten()) return;
   if (m_updateButton != nullptr) m_updateButton->Disable();
   AllowSystemSleep(false);

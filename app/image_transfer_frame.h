@@ -67,9 +67,12 @@ class CImageTransferFrame : public wxDialog,
   void ChooseOtherPorts();
   // The ports may be chosen again while no update runs and none is done.
   void ShowPortsButton();
-  // The Update button's label; an offered one is also the default, with the
-  // focus.
-  void ShowButton(const wxString& label, bool offered);
+  // What the Update button does: start the update, try a failed one again,
+  // or close the program after a verified one.
+  enum class ButtonRole { kUpdate, kTryAgain, kDone };
+  // The button's role and label; an offered one is also the default, with
+  // the focus.
+  void ShowButton(ButtonRole role, bool offered);
   // Closed, and waiting for the toolkit to delete it.
   bool Closing() override;
   void ShowCaption();
@@ -89,8 +92,7 @@ class CImageTransferFrame : public wxDialog,
   CUpdateBar* m_progressBar = nullptr;
   wxButton* m_updateButton = nullptr;
   wxButton* m_portsButton = nullptr;
-  bool m_done = false;
-  bool m_failed = false;  // the button reads "Try Again"
+  ButtonRole m_role = ButtonRole::kUpdate;
   std::unique_ptr<CStatusLine> m_statusLine;
   wxDialog* m_question = nullptr;  // the quit question, while it is open
   Drovik::CUpdateTracker m_tracker;

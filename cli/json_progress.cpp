@@ -104,7 +104,7 @@ void CJsonProgress::ShowDrum() {
       {"os_build", drum.os ? json(drum.os->build) : json(nullptr)},
       {"boot_version", drum.boot ? json(VersionNumber(drum.boot->version)) : json(nullptr)},
       {"boot_build", drum.boot ? json(drum.boot->build) : json(nullptr)},
-      {"mode", drum.mode == 0 ? "normal" : "update"}};
+      {"mode", drum.InUpdateMode() ? "update" : "normal"}};
   Write(out_, event);
 }
 
@@ -120,7 +120,7 @@ void CJsonProgress::ShowEnd(const RunOutcome& outcome, const RunSummary& summary
   json event = Event("result", Snapshot(), Elapsed());
   event["result"] = RunEndName(outcome.end);
   event["exit_status"] = outcome.status;
-  const bool normal = facts.before && facts.before->mode == 0;
+  const bool normal = facts.before && !facts.before->InUpdateMode();
   event["from_version"] = normal ? Version(facts.before->os) : json(nullptr);
   event["to_version"] =
       outcome.end == RunEnd::kUpToDate ? event["from_version"] : Version(facts.after);

@@ -16,7 +16,7 @@ std::string Seconds(double seconds) {
 // What the drum ran before: its OS, or the update it was left waiting for.
 std::string Before(const UpdateFacts& facts) {
   if (!facts.before) return "an unknown version";
-  if (facts.before->mode != 0) return "update mode";
+  if (facts.before->InUpdateMode()) return "update mode";
   if (!facts.before->os) return "an unknown version";
   return VersionText(*facts.before->os);
 }
@@ -84,7 +84,7 @@ std::string SummaryLine(const RunSummary& summary) {
     }
     case RunEnd::kUpToDate: return "The drum already runs " + Before(facts) + ".";
     case RunEnd::kDeclined:
-      return facts.before && facts.before->mode != 0
+      return facts.before && facts.before->InUpdateMode()
                  ? std::string("Not updated: the drum still waits in update mode.")
                  : "Not updated: the drum still runs " + Before(facts) + ".";
     case RunEnd::kFailed:

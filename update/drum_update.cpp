@@ -3,7 +3,6 @@
 #include "clock/clock.h"
 #include "connection/drum_connection.h"
 #include "midi/driver/driver_selection.h"
-#include "protocol/ctrl/ctrl_messages.h"
 #include "trace/kept_trace.h"
 #include "update/fact_notes.h"
 #include "update/port.h"
@@ -73,7 +72,7 @@ const std::string& CDrumUpdate::OutName() const {
 UpdateOffer CDrumUpdate::Offer() const {
   const UpdateFacts& facts = Facts();
   if (!facts.before) return UpdateOffer::kInstall;
-  if (facts.before->mode != Haln::Protocol::Ctrl::kModeNormal) return UpdateOffer::kFinish;
+  if (facts.before->InUpdateMode()) return UpdateOffer::kFinish;
   if (facts.before->os && facts.image && *facts.before->os == *facts.image) {
     return UpdateOffer::kReinstall;
   }

@@ -83,6 +83,8 @@ class CDrumUpdate final : private IProgress, private IUpdateObserver {
   static Firmware::StandInWrite StandInFor(bool allowed, bool canAsk);
   // With a question to ask: what this drum's update may do with the image.
   Firmware::StandInWrite StandIn() const { return StandInFor(allowStandIn_, true); }
+  // The yes given beforehand, as it stands now.
+  void SetStandInAllowed(bool allowed) { allowStandIn_ = allowed; }
 
   // A drum that runs the image's OS already is left alone, unless forced:
   // true, with the outcome kUpToDate told, when it is.
@@ -130,7 +132,7 @@ class CDrumUpdate final : private IProgress, private IUpdateObserver {
   void TellOutcome(const DrumOutcome& outcome);
 
   IDrumUpdateObserver& observer_;
-  const bool allowStandIn_;
+  bool allowStandIn_;
   // Declared in the order of their making; they go in reverse: the
   // connection, the engine (which unregisters and stops its driver), the
   // image, the port (with its stream), and the trace that saw them all.

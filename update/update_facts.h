@@ -63,6 +63,10 @@ struct DrumState {
   std::optional<DrumVersion> os;
   std::optional<DrumVersion> boot;
   uint32_t mode = 0;  // 0 normal, 4 update mode (an interrupted update)
+
+  // Not in its OS: an earlier update did not end, and what the drum said of
+  // its OS is not what it runs.
+  bool InUpdateMode() const { return mode != 0; }
 };
 
 struct UpdateFacts {
