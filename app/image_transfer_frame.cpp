@@ -23,17 +23,11 @@
 #include "clock/clock.h"
 #include "image/embedded_resources.h"
 #include "image/stand_in_guard.h"
-#include "midi/driver/driver_selection.h"
 #include "midi/driver/jack_period.h"
-#include "midi/driver/midi_driver.h"
-#include "midi/midi_settings.h"
-#include "midi/port_names.h"
 #include "midi/product_names.h"
 #include "midi/settings_file.h"
-#include "protocol/timing.h"
 #include "trace/kept_trace.h"
 #include "update/drum_update.h"
-#include "update/port.h"
 #include "update/progress_text.h"
 
 namespace {
