@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <initializer_list>
+
 CStatusLine::CStatusLine(wxStaticText* text, wxWindow& window) : text_(text), window_(window) {
   if (text_ != nullptr) status_ = text_->GetLabel();
 }

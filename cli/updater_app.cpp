@@ -13,6 +13,7 @@
 #include "cli/headless_update.h"
 #include "cli/json_progress.h"
 #include "cli/terminal_width.h"
+#include "image/bin_resource.h"
 #include "image/embedded_resources.h"
 #include "image/stand_in_guard.h"
 #include "midi/driver/driver_selection.h"
@@ -167,11 +168,11 @@ int CUpdaterApp::Update() {
     output->Say(FoundLine(found.front()));
     ports = {found.front().in, found.front().out};
   }
+  // Before there is a trace: a run with no image to install leaves none.
+  if (const CBinResource image; !image.IsOk()) return Stop(*output, 1, image.GetError() + "\n");
   const std::string named = RequestedTracePath(options_.trace);
   CHeadlessUpdate update(*output, {"drovik-update", named, TraceFolder(&ProcessEnvironment)},
                          options_.allowStandIn, MakeAsk(options_));
-  const CBinResource& image = update.Drum().Image();
-  if (!image.IsOk()) return Stop(*output, 1, image.GetError() + "\n");
   if (!named.empty() && !update.Drum().HasTrace()) {
     return Stop(*output, 1, "drovik-update: cannot write the trace to " + named + "\n");
   }
