@@ -145,7 +145,8 @@ void CImageTransferFrame::PortsChosen() {
 // shows what became of the update instead.
 void CImageTransferFrame::OnDrumOutcome(const Drovik::DrumOutcome& outcome) {
   AllowSystemSleep(true);
-  if (outcome.result == Drovik::DrumResult::kFailed) {
+  const bool failed = outcome.result == Drovik::DrumResult::kFailed;
+  if (failed) {
     ShowButton(ButtonRole::kTryAgain, true);
   } else {
     m_statusLine->KeepAsResult();
@@ -154,7 +155,7 @@ void CImageTransferFrame::OnDrumOutcome(const Drovik::DrumOutcome& outcome) {
   ShowPortsButton();
   if (m_question != nullptr) m_question->EndModal(wxID_NO);
   ShowCaption();
-  if (m_role == ButtonRole::kTryAgain) Layout();
+  if (failed) Layout();
 }
 
 void CImageTransferFrame::OnDrumProgress(int percent) {

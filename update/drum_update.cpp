@@ -91,7 +91,7 @@ Firmware::StandInWrite CDrumUpdate::StandInFor(bool allowed, bool canAsk) {
 
 bool CDrumUpdate::LeaveIfUpToDate(bool force) {
   if (force || Offer() != UpdateOffer::kReinstall) return false;
-  TellOutcome({DrumResult::kUpToDate, UpdateFailure::kNone, wxString()});
+  observer_.OnDrumOutcome({DrumResult::kUpToDate, UpdateFailure::kNone, wxString()});
   return true;
 }
 
@@ -181,18 +181,14 @@ void CDrumUpdate::OnUpdateFact(UpdateFact what, const UpdateFacts& facts) {
   observer_.OnDrumFact(what, facts);
   if (what != UpdateFact::kPhase) return;
   if (facts.phase == UpdatePhase::kDone) {
-    TellOutcome({DrumResult::kVerified, UpdateFailure::kNone, lastText_});
+    observer_.OnDrumOutcome({DrumResult::kVerified, UpdateFailure::kNone, lastText_});
   } else if (facts.phase == UpdatePhase::kFailed) {
-    TellOutcome({DrumResult::kFailed, facts.failure, FailureText()});
+    observer_.OnDrumOutcome({DrumResult::kFailed, facts.failure, FailureText()});
   }
 }
 
 void CDrumUpdate::Touch() {
   lastActivity_ = Clock::Now();
-}
-
-void CDrumUpdate::TellOutcome(const DrumOutcome& outcome) {
-  observer_.OnDrumOutcome(outcome);
 }
 
 }  // namespace Drovik

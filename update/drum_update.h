@@ -129,7 +129,6 @@ class CDrumUpdate final : private IProgress, private IUpdateObserver {
   void OnUpdateFact(UpdateFact what, const UpdateFacts& facts) override;
 
   void Touch();
-  void TellOutcome(const DrumOutcome& outcome);
 
   IDrumUpdateObserver& observer_;
   bool allowStandIn_;

@@ -36,6 +36,7 @@
 #include "tests/app/window_driver.h"
 #include "tests/support/child_process.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/real_looking_driver.h"
 #include "tests/support/scoped_variable.h"
 
 namespace Drovik::Test {
@@ -84,28 +85,6 @@ class CTestFrame : public CImageTransferFrame {
     ++(outcome.result == DrumResult::kFailed ? failed : finished);
     CImageTransferFrame::OnDrumOutcome(outcome);
   }
-};
-
-// The in-process devices behind a driver that is not the in-process one, as a
-// real MIDI system's would be: the window cannot tell the drum from a real one.
-class CRealLookingDriver : public Efra::MIDI::Driver::IDriver {
- public:
-  explicit CRealLookingDriver(std::shared_ptr<IDriver> devices) : devices_(std::move(devices)) {}
-  std::vector<std::string> InputNames() override { return devices_->InputNames(); }
-  std::vector<std::string> OutputNames() override { return devices_->OutputNames(); }
-  Efra::MIDI::Driver::Result OpenInput(
-      int id, Efra::MIDI::IMIDIIn* sink,
-      std::unique_ptr<Efra::MIDI::Driver::CInputPort>& port) override {
-    return devices_->OpenInput(id, sink, port);
-  }
-  Efra::MIDI::Driver::Result OpenOutput(
-      int id, Efra::MIDI::IMIDIOut* sink,
-      std::unique_ptr<Efra::MIDI::Driver::COutputPort>& port) override {
-    return devices_->OpenOutput(id, sink, port);
-  }
-
- private:
-  std::shared_ptr<IDriver> devices_;
 };
 
 class MainWindowTest : public testing::Test {

@@ -18,6 +18,7 @@
 #include "midi/driver/virtual_driver.h"
 #include "sim/virtual_drum.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/real_looking_driver.h"
 #include "update/update_engine.h"
 
 namespace Drovik::Test {
@@ -45,26 +46,6 @@ class CDrumView final : public IDrumUpdateObserver {
   bool ready = false;
   std::vector<UpdatePhase> phases;
   std::vector<DrumOutcome> outcomes;
-};
-
-// The in-process devices behind a driver that is not the in-process one, as
-// a real MIDI system's would be: nobody can tell the drum from a real one.
-class CRealLookingDriver final : public Driver::IDriver {
- public:
-  explicit CRealLookingDriver(std::shared_ptr<IDriver> devices) : devices_(std::move(devices)) {}
-  std::vector<std::string> InputNames() override { return devices_->InputNames(); }
-  std::vector<std::string> OutputNames() override { return devices_->OutputNames(); }
-  Driver::Result OpenInput(int id, Efra::MIDI::IMIDIIn* sink,
-                           std::unique_ptr<Driver::CInputPort>& port) override {
-    return devices_->OpenInput(id, sink, port);
-  }
-  Driver::Result OpenOutput(int id, Efra::MIDI::IMIDIOut* sink,
-                            std::unique_ptr<Driver::COutputPort>& port) override {
-    return devices_->OpenOutput(id, sink, port);
-  }
-
- private:
-  std::shared_ptr<IDriver> devices_;
 };
 
 // How far the drum's update is taken, and what befalls it on the way.
